@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   build/asan  the whole suite (core, emulator, command line, desktop) under AddressSanitizer
+#               and UndefinedBehaviorSanitizer;
+#   build/tsan  the job, threading and emulator tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DSTRANDIX_SANITIZE=address,undefined -DSTRANDIX_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DSTRANDIX_SANITIZE=thread -DSTRANDIX_BUILD_GUI=OFF -DSTRANDIX_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build/tsan -j "$jobs"
+
+status=0
+echo "== ThreadSanitizer: jobs, threads, emulator =="
+ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || status=1
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test =="
+ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
+exit $status

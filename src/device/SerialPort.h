@@ -1,0 +1,88 @@
+#pragma once
+// The PC's serial port (POSIX termios), and the narrow interface through which the command
+// exchange and the readers use it, so that tests of long waits can put a scripted link with a
+// virtual clock in its place.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace strandix {
+
+// Read and write time-outs in milliseconds. Every caller uses {10, 0, 100, 0, 0}: a read returns
+// when the count has arrived, 10 ms after the last byte once one has arrived, or 100 ms after it
+// began; a write has no time-out.
+struct SerialTimeouts {
+  std::uint32_t readInterval = 0;
+  std::uint32_t readTotalMultiplier = 0;
+  std::uint32_t readTotalConstant = 0;
+  std::uint32_t writeTotalMultiplier = 0;
+  std::uint32_t writeTotalConstant = 0;
+};
+inline constexpr SerialTimeouts kJobTimeouts{10, 0, 100, 0, 0};
+
+// A failed operating-system call on the port.
+class CSerialException : public std::runtime_error {
+ public:
+  // The port is held by another program. Chosen outside every errno value, so that EIO (5 on
+  // Linux, an adapter pulled out) stays a communication error.
+  static constexpr std::uint32_t kPortInUse = 0x20000005u;
+
+  explicit CSerialException(std::uint32_t error);
+  CSerialException(std::uint32_t error, std::string systemText);
+
+  // The operating system's text for m_dwError ("Permission denied", "Port used by another application").
+  std::string ErrorText() const;
+
+  std::uint32_t m_dwError;
+};
+
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+  // parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stopBits 0 one, 1 one and a half, 2 two;
+  // flowControl 0..5. Raises CSerialException; the port is then closed.
+  virtual void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
+                    int flowControl, bool overlapped) = 0;
+  virtual void Close() = 0;
+  virtual bool IsPortOpen() const = 0;
+  virtual void SetTimeouts(const SerialTimeouts& timeouts) = 0;
+  // Reads up to count bytes under the time-outs; returns how many arrived. Bytes of the buffer
+  // beyond those keep their previous content.
+  virtual std::size_t ReadEx(void* buffer, std::size_t count) = 0;
+  virtual void WriteEx(const void* buffer, std::size_t count) = 0;
+  virtual void DiscardInput() = 0;
+  virtual void Flush() = 0;
+};
+
+class CSerialPort : public SerialLink {
+ public:
+  CSerialPort();
+  ~CSerialPort() override;
+  CSerialPort(const CSerialPort&) = delete;
+  CSerialPort& operator=(const CSerialPort&) = delete;
+
+  // By number: resolves COM n to its device (see PortNames.h) and opens that.
+  void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
+            int flowControl, bool overlapped) override;
+  // By device path.
+  void Open(const std::string& device, std::uint32_t baud, int parity, std::uint8_t dataBits,
+            int stopBits, int flowControl, bool overlapped);
+  void Close() override;
+  bool IsPortOpen() const override;
+  void SetTimeouts(const SerialTimeouts& timeouts) override;
+  std::size_t ReadEx(void* buffer, std::size_t count) override;
+  void WriteEx(const void* buffer, std::size_t count) override;
+  void DiscardInput() override;
+  void Flush() override;
+
+ private:
+  int m_hComm = -1;  // the open file descriptor, -1 when closed
+  SerialTimeouts timeouts_{};
+};
+
+// Test-opens COM n at 9600 8N1 and closes it again: 1 when that works, -1 otherwise (traced).
+int ProbePort(int port);
+
+}  // namespace strandix
