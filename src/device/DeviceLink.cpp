@@ -1,0 +1,145 @@
+#include "device/DeviceLink.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace strandix {
+
+// ---- ReplyBuffer ----
+
+void ReplyBuffer::Zero(std::size_t count) {
+  count = std::min(count, bytes_.size());
+  std::memset(bytes_.data(), 0, count);
+  if (count > 0) length_ = 0;
+}
+
+void ReplyBuffer::AppendFiltered(const unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char c = bytes[i];
+    const bool kept = c == '\r' || c == '\n' || (c >= 32 && c <= 126);
+    if (!kept) continue;
+    if (length_ + 1 >= bytes_.size()) return;  // 9999 text bytes and the terminating zero
+    bytes_[length_++] = static_cast<char>(c);
+    bytes_[length_] = '\0';
+  }
+}
+
+// ---- PortHandOff ----
+
+PortLease& PortLease::operator=(PortLease&& other) noexcept {
+  if (this != &other) {
+    Release();
+    owner_ = other.owner_;
+    other.owner_ = nullptr;
+  }
+  return *this;
+}
+
+void PortLease::Release() {
+  if (owner_ != nullptr) {
+    owner_->Release();
+    owner_ = nullptr;
+  }
+}
+
+PortLease PortHandOff::Acquire() {
+  std::unique_lock lock(mutex_);
+  released_.wait(lock, [this] { return !held_; });
+  held_ = true;
+  return PortLease(this);
+}
+
+bool PortHandOff::InUse() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
+void PortHandOff::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+
+// ---- DeviceLink ----
+
+DeviceLink::DeviceLink(SerialLink& port, Clock& clock)
+    : probe(ProbePort), port_(port), clock_(clock) {}
+
+void DeviceLink::ThrowIfStopped() const {
+  if (stop_.load()) throw JobStopped();
+}
+
+void DeviceLink::Wait(long milliseconds) {
+  ThrowIfStopped();
+  clock_.SleepMs(milliseconds);
+  ThrowIfStopped();
+}
+
+namespace {
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The command as the logger would echo it: without its line end.
+std::string_view EchoOf(std::string_view command) {
+  while (!command.empty() && IsLineEnd(command.back())) command.remove_suffix(1);
+  return command;
+}
+
+}  // namespace
+
+// Whether expected stands in the reply other than inside an echo of the command. An echo is the
+// command's text at the start of a line - complete, or still arriving at the end of the reply.
+bool DeviceLink::ExpectedSeen(std::string_view command, std::string_view expected) const {
+  const std::string_view text = reply_.Text();
+  if (expected.empty()) return true;
+  const std::string_view echo = EchoOf(command);
+  for (std::size_t at = text.find(expected); at != std::string_view::npos;
+       at = text.find(expected, at + 1)) {
+    if (echo.empty()) return true;
+    bool insideEcho = false;
+    // The echo that could hold this occurrence starts at most echo.size() bytes before it.
+    const std::size_t first = at >= echo.size() ? at - echo.size() : 0;
+    for (std::size_t start = first; start <= at && !insideEcho; ++start) {
+      if (start != 0 && !IsLineEnd(text[start - 1])) continue;
+      const std::string_view rest = text.substr(start);
+      const std::size_t echoed = std::min(rest.size(), echo.size());
+      if (rest.substr(0, echoed) != echo.substr(0, echoed)) continue;
+      insideEcho = at + expected.size() <= start + echoed;
+    }
+    if (!insideEcho) return true;
+  }
+  return false;
+}
+
+int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls) {
+  extraDelay_ = 0;
+  // With nothing to send, the call only listens (the memory-delete counts): what arrived since
+  // the last call belongs to the answer and must not be discarded.
+  const bool listenOnly = command.empty();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ThrowIfStopped();
+    if (!listenOnly) port_.DiscardInput();
+    if (!command.empty()) port_.WriteEx(command.data(), command.size());
+    reply_.Zero();
+    clock_.SleepMs(50 + extraDelay_);
+    int polls = 0;
+    while (!ExpectedSeen(command, expected)) {
+      ThrowIfStopped();
+      clock_.SleepMs(1);
+      unsigned char chunk[kReadChunk] = {};
+      const std::size_t received = port_.ReadEx(chunk, sizeof chunk);
+      reply_.AppendFiltered(chunk, std::min(received, sizeof chunk));
+      if (++polls > maxPolls) {
+        extraDelay_ = 100;
+        break;
+      }
+    }
+    if (!listenOnly) port_.DiscardInput();
+    if (ExpectedSeen(command, expected)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace strandix

@@ -1,0 +1,139 @@
+#pragma once
+// The process-wide state of the link to the logger, gathered in one object instead of globals:
+// the serial port, the busy flags, the reply buffer, the exchange's extra delay, the clock, the
+// port hand-off between the live reader and the jobs, and the stop request used when the program
+// closes while a job runs. The application makes exactly one DeviceLink and hands it to the
+// document; tests make their own around a scripted link and a FakeClock.
+//
+// Threads: the busy flags are atomic (BusyFlags.h). Everything else here - the port, the reply
+// buffer, extraDelay - belongs to the one thread that holds a busy bit and the port lease; no
+// other thread touches them.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+#include "device/BusyFlags.h"
+#include "device/Clock.h"
+#include "device/SerialPort.h"
+
+namespace strandix {
+
+inline constexpr std::size_t kReplyBufferSize = 10000;
+inline constexpr std::size_t kReadChunk = 128;
+// A command line and its line end must fit a 128-byte buffer with its terminating zero.
+inline constexpr std::size_t kMaxCommandBytes = 127;
+
+// The logger's replies, as single-byte text. Holds at most 9999 text bytes and always a
+// terminating zero after them; what arrives beyond that in one exchange is dropped.
+class ReplyBuffer {
+ public:
+  // Zeroes the first count bytes; any count > 0 empties the text.
+  void Zero(std::size_t count = kReplyBufferSize);
+  // Appends the bytes that are CR, LF or 32..126 and drops all others.
+  void AppendFiltered(const unsigned char* bytes, std::size_t count);
+  // The text up to the first zero byte.
+  std::string_view Text() const { return {bytes_.data(), length_}; }
+  bool Contains(std::string_view text) const { return Text().find(text) != std::string_view::npos; }
+
+ private:
+  std::array<char, kReplyBufferSize> bytes_{};
+  std::size_t length_ = 0;
+};
+
+// Thrown out of an exchange or a wait when the program asked the running job to stop (the window
+// is closing). The job frame catches it, closes the port and ends without a message.
+class JobStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "job stopped"; }
+};
+
+// Who may use the serial port right now. A job or a live reader holds a PortLease from before it
+// opens the port until after it has closed it. The live page's "Stop" clears BusyLive while the
+// reader is still in its last read; a job started in that moment blocks in AcquirePort() until
+// the reader's lease is gone, so it never opens the port under the reader's feet. The lease is
+// released on destruction (also when an exception leaves the holder's scope).
+class PortHandOff;
+class PortLease {
+ public:
+  PortLease() = default;
+  PortLease(PortLease&& other) noexcept : owner_(other.owner_) { other.owner_ = nullptr; }
+  PortLease& operator=(PortLease&& other) noexcept;
+  PortLease(const PortLease&) = delete;
+  PortLease& operator=(const PortLease&) = delete;
+  ~PortLease() { Release(); }
+  bool Held() const { return owner_ != nullptr; }
+  void Release();
+
+ private:
+  friend class PortHandOff;
+  explicit PortLease(PortHandOff* owner) : owner_(owner) {}
+  PortHandOff* owner_ = nullptr;
+};
+
+class PortHandOff {
+ public:
+  // Blocks until nobody holds the port, then holds it for the returned lease.
+  PortLease Acquire();
+  bool InUse() const;
+
+ private:
+  friend class PortLease;
+  void Release();
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+};
+
+class DeviceLink {
+ public:
+  DeviceLink(SerialLink& port, Clock& clock);
+  DeviceLink(const DeviceLink&) = delete;
+  DeviceLink& operator=(const DeviceLink&) = delete;
+
+  SerialLink& Port() { return port_; }
+  Clock& GetClock() { return clock_; }
+  BusyFlags& Busy() { return busy_; }
+  PortHandOff& PortOwner() { return handOff_; }
+  ReplyBuffer& Reply() { return reply_; }
+  int ExtraDelay() const { return extraDelay_; }
+
+  // Sends command (single-byte text; empty sends nothing) and polls until expected appears in
+  // the reply buffer: three attempts, each 50 + extraDelay ms and then up to maxPolls + 1 reads
+  // of 128 bytes. 0 when expected was seen (at once for an empty expected), 1 otherwise; the
+  // last attempt's text stays in Reply(). An echo of the command itself never counts as the
+  // expected answer (a station named "TOKYO" does not answer "OK"). With an empty command
+  // nothing is discarded, so text that arrived between two calls is kept.
+  // Throws CSerialException from the port, JobStopped after RequestStop().
+  int ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls);
+
+  // Sleeps through the clock; throws JobStopped when a stop is requested.
+  void Wait(long milliseconds);
+
+  // Asks the running job to end at its next exchange or wait. Cleared when a job starts.
+  void RequestStop() { stop_.store(true); }
+  void ClearStop() { stop_.store(false); }
+  bool StopRequested() const { return stop_.load(); }
+
+  // The COM-port probe of File New (1 when port n opens, -1 otherwise). Tests replace it.
+  std::function<int(int)> probe;
+
+ private:
+  void ThrowIfStopped() const;
+  bool ExpectedSeen(std::string_view command, std::string_view expected) const;
+
+  SerialLink& port_;
+  Clock& clock_;
+  BusyFlags busy_;
+  PortHandOff handOff_;
+  ReplyBuffer reply_;
+  int extraDelay_ = 0;
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace strandix

@@ -1,0 +1,60 @@
+#pragma once
+// The four device jobs and the serial-driver reader. Each job runs on its own worker thread
+// (started by the document's launchers, SetupDocument.h) with its busy bit already set, and
+// shares one frame: open the port, enter service mode, confirm the password where the job does,
+// its own commands, leave service mode, close the port, at most one final message, clear its bit,
+// and (all but send) post the refresh notice.
+//
+// A job reads and writes the configuration only under SharedConfiguration's lock, and only for
+// short pieces of work (parsing one reply, building one line); never while it waits on the port
+// or on the host.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/DeviceLink.h"
+#include "device/JobHost.h"
+#include "model/SharedConfiguration.h"
+
+namespace strandix {
+
+// The job status; its value at the end selects the final message.
+enum JobStatus : int {
+  JobOk = 0,
+  JobNoResponse = 1,
+  JobPortInUse = 5,
+  JobCommunicationError = 6,
+  JobPasswordRefused = 7,
+};
+
+// The final message box text of a status, or empty for JobOk.
+std::string_view FinalMessageText(int status);
+
+struct JobResult {
+  int status = JobOk;
+  // The send job's lines that got no "OK", each without its line end; password lines by their
+  // keyword alone.
+  std::vector<std::string> failedCommands;
+  bool stopped = false;  // ended by DeviceLink::RequestStop
+};
+
+struct JobContext {
+  DeviceLink& link;
+  SharedConfiguration& configuration;
+  JobHost& host;
+};
+
+// Each runs the whole job on the calling thread, clears the job's busy bit as its last action but
+// one and returns what happened.
+JobResult RunSendJob(JobContext& context);
+JobResult RunRetrieveJob(JobContext& context);
+JobResult RunSetDefaultJob(JobContext& context);
+JobResult RunDeleteMemoryJob(JobContext& context);
+
+// Turns the reply to "SerialDriver?\r" into the driver list: the echo of the query is removed
+// where it stands, then one entry per line longer than 4 characters ("number,isDriver,name").
+// Entries after the last one written keep their content.
+void ReadSerialDrivers(std::string_view reply, SerialDriverList& drivers);
+
+}  // namespace strandix

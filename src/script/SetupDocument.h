@@ -1,0 +1,116 @@
+#pragma once
+// The single document: makes a new configuration, opens and saves setup files, and launches the
+// device jobs. The desktop application and strandix-cli each make one, around the one
+// SharedConfiguration, the one DeviceLink and their JobHost.
+//
+// Threads: every member is called on the window thread (the CLI's main thread), except that the
+// jobs it launches run on a worker thread of their own. Open and Save are allowed during a live
+// measurement; New is refused while any busy bit is set.
+
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "device/DeviceLink.h"
+#include "device/JobHost.h"
+#include "device/Jobs.h"
+#include "model/SharedConfiguration.h"
+
+namespace strandix {
+
+// The document type: title, filter and extension of setup files.
+inline constexpr const char* kDocumentTitle = "StrandixSetup";
+inline constexpr const char* kSetupFileFilter = "SetupFiles (*.txt)";
+inline constexpr const char* kSetupFileExtension = ".txt";
+
+enum class FileStatus {
+  Done,
+  RefusedBusy,  // a device job runs; nothing was read, and on Save the target was not touched
+  Failed,       // the file could not be opened, read or written; see FileResult::error
+};
+
+struct FileResult {
+  FileStatus status = FileStatus::Done;
+  std::string error;  // the system's reason for Failed, e.g. "No space left on device"
+  explicit operator bool() const { return status == FileStatus::Done; }
+};
+
+class CVantrelSetupDoc {
+ public:
+  CVantrelSetupDoc(SharedConfiguration& configuration, DeviceLink& link, JobHost& host);
+  // Stops a running job at its next exchange or wait and joins its thread (the port is closed).
+  ~CVantrelSetupDoc();
+  CVantrelSetupDoc(const CVantrelSetupDoc&) = delete;
+  CVantrelSetupDoc& operator=(const CVantrelSetupDoc&) = delete;
+
+  // Called once, at the first New only: the main window creates pages 2 to 10.
+  void SetCreatePagesHook(std::function<void()> hook) { createPages_ = std::move(hook); }
+  // Called by Save before writing: the page in front copies its controls into the configuration.
+  void SetStoreActivePageHook(std::function<void()> hook) { storeActivePage_ = std::move(hook); }
+
+  // File New: false (and nothing changed) while any busy bit is set. Otherwise resets to the
+  // defaults, probes COM1..COM255, reloads the sensor catalogue and forgets the file name.
+  bool OnNewDocument();
+
+  // File Open: reads the file line by line into the parser over the current configuration.
+  // Refused while a device job other than the live reader runs.
+  FileResult Open(const std::filesystem::path& path);
+  // Reads setup-script text line by line (lines end at LF and reach the parser whole, whatever
+  // their length; bytes after the last LF are ignored). No busy test; Open uses it.
+  void ReadSetupScript(std::istream& in);
+
+  // File Save / Save As: stores the page in front and writes the 192 lines. Refused, before the
+  // target is touched, while a device job other than the live reader runs. Writes a temporary
+  // file in the same folder and renames it over the target only when every byte is flushed, so
+  // a failed save leaves the previous file intact. A new file is readable by its owner only (it
+  // holds passwords); an existing file keeps its permissions.
+  FileResult Save(const std::filesystem::path& path);
+
+  // The file last opened or saved; empty after New.
+  const std::filesystem::path& PathName() const { return path_; }
+
+  // The job launchers. Each refuses silently (false) while any busy bit is set; otherwise sets
+  // its bit and starts the job on a new worker thread, without waiting for it.
+  bool StartSend();
+  bool StartRetrieve();
+  bool StartSetDefault();
+  bool StartDeleteMemory();
+
+  // True while any busy bit is set (a job or the live reader).
+  bool IsBusy() const { return link_.Busy().Any(); }
+  // True while a device job other than the live reader runs: Open and Save are refused then, and
+  // pages may use it to disable their job buttons.
+  bool IsJobRunning() const;
+
+  // Blocks until the last launched job has ended and returns its result (the CLI's way to wait).
+  JobResult WaitForJob();
+  // Asks a running job to stop at its next exchange and waits for it (the window is closing).
+  void StopJob();
+
+  SharedConfiguration& Configuration() { return configuration_; }
+  DeviceLink& Link() { return link_; }
+  JobHost& Host() { return host_; }
+
+ private:
+  using JobFunction = JobResult (*)(JobContext&);
+  bool Launch(BusyBit bit, JobFunction job);
+  void JoinWorker();
+
+  SharedConfiguration& configuration_;
+  DeviceLink& link_;
+  JobHost& host_;
+  JobContext context_;
+  std::function<void()> createPages_;
+  std::function<void()> storeActivePage_;
+  bool pagesCreated_ = false;
+  std::filesystem::path path_;
+
+  std::thread worker_;
+  std::mutex resultMutex_;
+  JobResult lastResult_;
+};
+
+}  // namespace strandix
