@@ -21,6 +21,9 @@ struct SerialTimeouts {
   std::uint32_t writeTotalConstant = 0;
 };
 inline constexpr SerialTimeouts kJobTimeouts{10, 0, 100, 0, 0};
+// A read interval of "infinite" with no total time-out makes a read return at once with what
+// has already arrived.
+inline constexpr std::uint32_t kInfiniteInterval = 0xFFFFFFFFu;
 
 // A failed operating-system call on the port.
 class CSerialException : public std::runtime_error {
@@ -66,7 +69,9 @@ class CSerialPort : public SerialLink {
   // By number: resolves COM n to its device (see PortNames.h) and opens that.
   void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
             int flowControl, bool overlapped) override;
-  // By device path.
+  // By device path. The device is locked (flock) and set exclusive while open; a device that
+  // another program holds raises CSerialException::kPortInUse. A rate, data-bit count or line
+  // setting the device cannot take raises EINVAL. After any failure the port is closed.
   void Open(const std::string& device, std::uint32_t baud, int parity, std::uint8_t dataBits,
             int stopBits, int flowControl, bool overlapped);
   void Close() override;
@@ -82,7 +87,7 @@ class CSerialPort : public SerialLink {
   SerialTimeouts timeouts_{};
 };
 
-// Test-opens COM n at 9600 8N1 and closes it again: 1 when that works, -1 otherwise (traced).
+// Test-opens COM n (see PortNames.h) at 9600 8N1 and closes it again: 1 when that works, -1 otherwise (traced).
 int ProbePort(int port);
 
 }  // namespace strandix

@@ -1,0 +1,26 @@
+#pragma once
+// The one place that knows which device a COM port number stands for.
+//
+// COM n is looked up first in the ports directory ($STRANDIX_PORTS_DIR, else
+// ~/.config/StrandixSetup/ports): an entry named "COM<n>" that is a symlink names its target, a
+// regular file names the path on its first line. Without an entry the default mapping applies:
+// COM1..COM32 are /dev/ttyS0..31, COM33..COM64 /dev/ttyUSB0..31, COM65..COM96 /dev/ttyACM0..31.
+// Every other number names no device.
+
+#include <string>
+
+namespace strandix {
+
+inline constexpr int kHighestPortNumber = 255;
+
+// The ports directory in effect ("" when neither the variable nor HOME is set).
+std::string PortsDirectory();
+
+// The device of COM n under the default mapping, or "" when n has none.
+std::string DefaultPortDevice(int port);
+
+// The device of COM n: the ports directory's entry if there is one, else the default mapping.
+// "" when n names no device.
+std::string PortDevicePath(int port);
+
+}  // namespace strandix

@@ -1,0 +1,323 @@
+#include "device/SerialPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include "device/PortNames.h"
+#include "device/Trace.h"
+
+namespace strandix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string SystemErrorText(std::uint32_t error) {
+  if (error == CSerialException::kPortInUse) return "Port used by another application";
+  char buffer[256];
+  // GNU strerror_r returns the text, which may or may not live in the buffer.
+  return ::strerror_r(static_cast<int>(error), buffer, sizeof buffer);
+}
+
+// Raises the exception of one failed call. A code of 0 stands for the thread's last error.
+[[noreturn]] void Raise(std::uint32_t error) {
+  if (error == 0) error = static_cast<std::uint32_t>(errno);
+  Trace("Warning: throwing CSerialException for error %d\n", static_cast<int>(error));
+  throw CSerialException(error);
+}
+
+std::optional<speed_t> SpeedOf(std::uint32_t baud) {
+  struct Rate {
+    std::uint32_t baud;
+    speed_t speed;
+  };
+  static constexpr Rate kRates[] = {
+      {50, B50},         {75, B75},         {110, B110},       {134, B134},
+      {150, B150},       {200, B200},       {300, B300},       {600, B600},
+      {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+      {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+      {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
+  for (const auto& rate : kRates) {
+    if (rate.baud == baud) return rate.speed;
+  }
+  return std::nullopt;
+}
+
+std::optional<tcflag_t> CharacterSizeOf(std::uint8_t dataBits) {
+  switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    case 8: return CS8;
+    default: return std::nullopt;
+  }
+}
+
+// Fills the line settings from Open's arguments; false when one of them has no termios form.
+bool ApplyLineSettings(termios& settings, std::uint32_t baud, int parity, std::uint8_t dataBits,
+                       int stopBits, int flowControl) {
+  const auto speed = SpeedOf(baud);
+  const auto size = CharacterSizeOf(dataBits);
+  if (!speed || !size) return false;
+
+  ::cfmakeraw(&settings);
+  ::cfsetispeed(&settings, *speed);
+  ::cfsetospeed(&settings, *speed);
+  settings.c_cflag |= CREAD | CLOCAL;
+  settings.c_cflag = (settings.c_cflag & ~CSIZE) | *size;
+
+  settings.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+  switch (parity) {
+    case 0: break;
+    case 1: settings.c_cflag |= PARENB | PARODD; break;
+    case 2: settings.c_cflag |= PARENB; break;
+    case 3: settings.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case 4: settings.c_cflag |= PARENB | CMSPAR; break;
+    default: assert(!"parity outside 0..4"); break;
+  }
+
+  // Linux has no one-and-a-half stop bits; like a UART with 6 to 8 data bits it uses two.
+  switch (stopBits) {
+    case 0: settings.c_cflag &= ~CSTOPB; break;
+    case 1:
+    case 2: settings.c_cflag |= CSTOPB; break;
+    default: assert(!"stop bits outside 0..2"); break;
+  }
+
+  // Hardware handshaking on Linux is RTS/CTS as a pair; the DSR/DTR rows map onto it as well.
+  settings.c_cflag &= ~CRTSCTS;
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+  switch (flowControl) {
+    case 0: break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: settings.c_cflag |= CRTSCTS; break;
+    case 5:
+      settings.c_iflag |= IXON | IXOFF;
+      settings.c_cc[VSTART] = 0x11;
+      settings.c_cc[VSTOP] = 0x13;
+      break;
+    default: assert(!"flow control outside 0..5"); break;
+  }
+
+  // Reads never block in the driver: ReadEx waits on poll() under its own time-outs.
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  return true;
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  // Rounded up, so that a wait never ends just before its deadline.
+  return static_cast<int>(
+      std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+}  // namespace
+
+CSerialException::CSerialException(std::uint32_t error)
+    : CSerialException(error, SystemErrorText(error)) {}
+
+CSerialException::CSerialException(std::uint32_t error, std::string systemText)
+    : std::runtime_error(std::move(systemText)), m_dwError(error) {}
+
+std::string CSerialException::ErrorText() const { return what(); }
+
+CSerialPort::CSerialPort() = default;
+
+CSerialPort::~CSerialPort() { Close(); }
+
+void CSerialPort::Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits,
+                       int stopBits, int flowControl, bool overlapped) {
+  Open(PortDevicePath(port), baud, parity, dataBits, stopBits, flowControl, overlapped);
+}
+
+void CSerialPort::Open(const std::string& device, std::uint32_t baud, int parity,
+                       std::uint8_t dataBits, int stopBits, int flowControl, bool /*overlapped*/) {
+  Close();
+
+  // The device is opened non-blocking so that neither a missing carrier nor a held line can
+  // stall the open; reads and writes wait on poll() instead.
+  const int fd = device.empty()
+                     ? (errno = ENOENT, -1)
+                     : ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    Trace("CSerialPort::Open, Failed to open the comms port, Error:%d\n", error);
+    Raise(error == EBUSY ? CSerialException::kPortInUse : static_cast<std::uint32_t>(error));
+  }
+
+  // Another program holding the device keeps its advisory lock; TIOCEXCL also turns away later
+  // opens by ordinary users of programs that do not lock.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    Trace("CSerialPort::Open, Failed in call to flock in Open, Error:%d\n", error);
+    Raise(error == EWOULDBLOCK ? CSerialException::kPortInUse : static_cast<std::uint32_t>(error));
+  }
+  m_hComm = fd;
+
+  termios settings{};
+  if (::tcgetattr(fd, &settings) != 0) {
+    const int error = errno;
+    Trace("CSerialPort::GetState, Failed in call to tcgetattr, Error:%d\n", error);
+    Close();
+    Raise(static_cast<std::uint32_t>(error));
+  }
+  ::ioctl(fd, TIOCEXCL);
+  if (!ApplyLineSettings(settings, baud, parity, dataBits, stopBits, flowControl)) {
+    Trace("CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n", EINVAL);
+    Close();
+    Raise(EINVAL);
+  }
+  if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+    const int error = errno;
+    Trace("CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n", error);
+    Close();
+    Raise(static_cast<std::uint32_t>(error));
+  }
+  // A driver may accept the call but not the rate: read back what it took.
+  termios applied{};
+  if (::tcgetattr(fd, &applied) != 0 || ::cfgetospeed(&applied) != ::cfgetospeed(&settings)) {
+    Trace("CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n", EINVAL);
+    Close();
+    Raise(EINVAL);
+  }
+}
+
+void CSerialPort::Close() {
+  if (m_hComm < 0) return;
+  const int fd = m_hComm;
+  m_hComm = -1;
+  // The exclusive mode outlives this descriptor when someone else keeps the device open (the
+  // emulator keeps its terminal), so it is lifted before closing.
+  ::ioctl(fd, TIOCNXCL);
+  if (::close(fd) != 0) {
+    Trace("CSerialPort::Close, Failed to close up the comms port, Error:%d\n", errno);
+  }
+}
+
+bool CSerialPort::IsPortOpen() const { return m_hComm >= 0; }
+
+void CSerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
+  assert(IsPortOpen());
+  timeouts_ = timeouts;
+}
+
+std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
+  assert(IsPortOpen());
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  const auto start = Clock::now();
+  const std::uint64_t totalMs =
+      std::uint64_t{timeouts_.readTotalMultiplier} * count + timeouts_.readTotalConstant;
+  const std::optional<Clock::time_point> totalDeadline =
+      totalMs > 0 ? std::optional(start + std::chrono::milliseconds(totalMs)) : std::nullopt;
+  // An "infinite" interval with no total time-out returns at once with what has arrived.
+  const bool immediate = timeouts_.readInterval == kInfiniteInterval && !totalDeadline;
+  const bool useInterval = timeouts_.readInterval > 0 && timeouts_.readInterval != kInfiniteInterval;
+
+  std::size_t received = 0;
+  Clock::time_point lastByte{};
+  while (received < count) {
+    int waitMs = -1;  // without any time-out a read waits for its count
+    if (immediate) waitMs = 0;
+    if (totalDeadline) waitMs = MillisecondsUntil(*totalDeadline);
+    if (useInterval && received > 0) {
+      const int interval =
+          MillisecondsUntil(lastByte + std::chrono::milliseconds(timeouts_.readInterval));
+      waitMs = waitMs < 0 ? interval : std::min(waitMs, interval);
+    }
+
+    pollfd request{m_hComm, POLLIN, 0};
+    const int ready = ::poll(&request, 1, waitMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      Trace("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", error);
+      Raise(static_cast<std::uint32_t>(error));
+    }
+    if (ready == 0) {
+      if (waitMs == 0) break;
+      continue;  // the loop re-checks the clocks and ends once a time-out has passed
+    }
+    const ssize_t got = ::read(m_hComm, bytes + received, count - received);
+    if (got > 0) {
+      received += static_cast<std::size_t>(got);
+      lastByte = Clock::now();
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    // Readable but nothing to read: the device is gone (an adapter pulled out, the far end of a
+    // terminal closed). Raising here keeps the caller from spinning on it.
+    const int error = got == 0 ? EIO : errno;
+    Trace("CSerialPort::ReadEx, Failed in call to read, Error:%d\n", error);
+    Raise(static_cast<std::uint32_t>(error));
+  }
+  return received;
+}
+
+void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
+  assert(IsPortOpen());
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  std::size_t written = 0;
+  while (written < count) {
+    const ssize_t done = ::write(m_hComm, bytes + written, count - written);
+    if (done > 0) {
+      written += static_cast<std::size_t>(done);
+      continue;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno == EAGAIN) {
+      // The driver's queue is full: wait until it takes more. A write has no time-out.
+      pollfd request{m_hComm, POLLOUT, 0};
+      if (::poll(&request, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    const int error = done == 0 ? EIO : errno;
+    Trace("CSerialPort::WriteEx, Failed in call to write, Error:%d\n", error);
+    Raise(static_cast<std::uint32_t>(error));
+  }
+}
+
+void CSerialPort::DiscardInput() {
+  assert(IsPortOpen());
+  if (::tcflush(m_hComm, TCIFLUSH) != 0) {
+    const int error = errno;
+    Trace("CSerialPort::Purge, Failed in call to tcflush, Error:%d\n", error);
+    Raise(static_cast<std::uint32_t>(error));
+  }
+}
+
+void CSerialPort::Flush() {
+  assert(IsPortOpen());
+  if (::tcdrain(m_hComm) != 0) {
+    const int error = errno;
+    Trace("CSerialPort::Flush, Failed in call to tcdrain, Error:%d\n", error);
+    Raise(static_cast<std::uint32_t>(error));
+  }
+}
+
+int ProbePort(int port) {
+  try {
+    CSerialPort probe;
+    probe.Open(port, 9600, 0, 8, 0, 0, false);
+    probe.Close();
+    return 1;
+  } catch (const CSerialException& error) {
+    Trace("Handle Exception, Message:%s\n", error.ErrorText().c_str());
+    return -1;
+  }
+}
+
+}  // namespace strandix

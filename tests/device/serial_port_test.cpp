@@ -1,0 +1,263 @@
+// The serial port end to end on real pseudo-terminals: time-outs, discard, write, locking and
+// the failures callers tell apart.
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "device/SerialPort.h"
+#include "serial_pty.h"
+
+namespace strandix {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::PseudoTerminal;
+using testing::ScopedEnvironment;
+
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// True when the test (as another program would) can take the device's lock: nobody holds it.
+bool DeviceIsFree(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void OpenJobPort() {
+    port.Open(pty.SlavePath(), 9600, 0, 8, 0, 0, false);
+    port.SetTimeouts(kJobTimeouts);
+  }
+
+  PseudoTerminal pty;
+  CSerialPort port;
+};
+
+TEST_F(SerialPortTest, IdleReadReturnsAfterTheTotalTimeoutWithTheBufferUnchanged) {
+  OpenJobPort();
+  char buffer[128];
+  std::memset(buffer, 'x', sizeof buffer);
+  const auto start = Clock::now();
+  EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 0u);
+  const auto elapsed = MillisecondsSince(start);
+  EXPECT_GE(elapsed, 99);
+  EXPECT_LT(elapsed, 1000);
+  for (char c : buffer) ASSERT_EQ(c, 'x');
+}
+
+TEST_F(SerialPortTest, BurstShorterThanTheCountEndsTheReadAfterTheIntervalGap) {
+  OpenJobPort();
+  // A long total time-out shows that the 10 ms gap after the burst, not the total, ends the read.
+  port.SetTimeouts({10, 0, 2000, 0, 0});
+  pty.Send("OK\r\n");
+  char buffer[128] = {};
+  const auto start = Clock::now();
+  EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 4u);
+  EXPECT_LT(MillisecondsSince(start), 1000);
+  EXPECT_STREQ(buffer, "OK\r\n");
+}
+
+TEST_F(SerialPortTest, BurstUnderJobTimeoutsKeepsBytesBeyondThoseReceived) {
+  OpenJobPort();
+  pty.Send("abc");
+  char buffer[8];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 3u);
+  EXPECT_EQ(std::string(buffer, 8), "abc#####");
+}
+
+TEST_F(SerialPortTest, ReadReturnsAtTheCountDuringAStream) {
+  OpenJobPort();
+  port.SetTimeouts({10, 0, 5000, 0, 0});
+  std::atomic<bool> streaming{true};
+  std::thread far_end([&] {
+    while (streaming) {
+      pty.Send("0123456789");
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  char buffer[64];
+  const auto start = Clock::now();
+  const std::size_t got = port.ReadEx(buffer, sizeof buffer);
+  const auto elapsed = MillisecondsSince(start);
+  streaming = false;
+  far_end.join();
+  EXPECT_EQ(got, sizeof buffer);
+  EXPECT_LT(elapsed, 4000);
+  EXPECT_EQ(buffer[0], '0');
+}
+
+TEST_F(SerialPortTest, MoreWaitingThanTheCountIsReadInPieces) {
+  OpenJobPort();
+  pty.Send(std::string(300, 'z'));
+  char buffer[128];
+  std::size_t total = 0;
+  for (std::size_t got; (got = port.ReadEx(buffer, sizeof buffer)) > 0;) {
+    EXPECT_LE(got, sizeof buffer);
+    total += got;
+  }
+  EXPECT_EQ(total, 300u);
+}
+
+TEST_F(SerialPortTest, DiscardInputDropsWhatHasArrived) {
+  OpenJobPort();
+  pty.Send("AB");
+  char first = 0;
+  ASSERT_EQ(port.ReadEx(&first, 1), 1u);  // the write has reached the port
+  EXPECT_EQ(first, 'A');
+  port.DiscardInput();
+  char buffer[16];
+  EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 0u);
+}
+
+TEST_F(SerialPortTest, WriteAndFlushDeliverEveryByte) {
+  OpenJobPort();
+  const std::string command = "Service\r";
+  port.WriteEx(command.data(), command.size());
+  port.Flush();
+  EXPECT_EQ(pty.Receive(), command);
+}
+
+TEST_F(SerialPortTest, ReadRaisesWhenTheFarEndHangsUp) {
+  OpenJobPort();
+  pty.CloseMaster();
+  char buffer[16];
+  try {
+    port.ReadEx(buffer, sizeof buffer);
+    FAIL() << "no exception";
+  } catch (const CSerialException& error) {
+    EXPECT_NE(error.m_dwError, CSerialException::kPortInUse);
+    EXPECT_NE(error.m_dwError, 0u);
+  }
+}
+
+TEST_F(SerialPortTest, PortHeldByAnotherProgramRaisesInUseAndStaysClosed) {
+  const int holder = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  try {
+    OpenJobPort();
+    FAIL() << "no exception";
+  } catch (const CSerialException& error) {
+    EXPECT_EQ(error.m_dwError, CSerialException::kPortInUse);
+    EXPECT_EQ(error.ErrorText(), "Port used by another application");
+  }
+  EXPECT_FALSE(port.IsPortOpen());
+  ::close(holder);
+  OpenJobPort();  // free again once the other program lets go
+  EXPECT_TRUE(port.IsPortOpen());
+}
+
+TEST_F(SerialPortTest, OpenHoldsTheLockUntilClose) {
+  OpenJobPort();
+  EXPECT_FALSE(DeviceIsFree(pty.SlavePath()));
+  port.Close();
+  EXPECT_TRUE(DeviceIsFree(pty.SlavePath()));
+}
+
+TEST_F(SerialPortTest, MissingDeviceIsACommunicationError) {
+  for (const std::string device : {"/dev/strandix-no-such-port", ""}) {
+    try {
+      port.Open(device, 9600, 0, 8, 0, 0, false);
+      FAIL() << "no exception for '" << device << "'";
+    } catch (const CSerialException& error) {
+      EXPECT_EQ(error.m_dwError, static_cast<std::uint32_t>(ENOENT));
+      EXPECT_EQ(error.ErrorText(), std::strerror(ENOENT));
+    }
+    EXPECT_FALSE(port.IsPortOpen());
+  }
+}
+
+TEST_F(SerialPortTest, ACommonFileIsNotASerialPort) {
+  char path[] = "/tmp/strandix-not-a-tty-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_THROW(port.Open(path, 9600, 0, 8, 0, 0, false), CSerialException);
+  EXPECT_FALSE(port.IsPortOpen());
+  ::unlink(path);
+}
+
+TEST_F(SerialPortTest, CloseTwiceTracesAndRaisesNothing) {
+  ScopedEnvironment trace("STRANDIX_TRACE", "1");
+  OpenJobPort();
+  ::testing::internal::CaptureStderr();
+  port.Close();
+  port.Close();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(port.IsPortOpen());
+}
+
+TEST_F(SerialPortTest, OpenOnAnOpenPortClosesTheFirstDevice) {
+  PseudoTerminal second;
+  OpenJobPort();
+  port.Open(second.SlavePath(), 9600, 0, 8, 0, 0, false);
+  EXPECT_TRUE(port.IsPortOpen());
+  EXPECT_TRUE(DeviceIsFree(pty.SlavePath()));
+  EXPECT_FALSE(DeviceIsFree(second.SlavePath()));
+}
+
+class SerialPortRateTest : public SerialPortTest,
+                           public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(SerialPortRateTest, EveryRateOfThePcComPanelOpens) {
+  port.Open(pty.SlavePath(), GetParam(), 0, 8, 0, 0, false);
+  EXPECT_TRUE(port.IsPortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(PcRates, SerialPortRateTest,
+                         ::testing::Values(300u, 600u, 1200u, 2400u, 4800u, 9600u, 19200u,
+                                           38400u, 57600u, 115200u));
+
+TEST_F(SerialPortTest, RatesAndFramesWithoutATermiosFormRaiseAndLeaveThePortClosed) {
+  struct Case {
+    std::uint32_t baud;
+    std::uint8_t dataBits;
+  };
+  for (const Case c : {Case{12345, 8}, Case{0, 8}, Case{9600, 9}, Case{9600, 4}}) {
+    try {
+      port.Open(pty.SlavePath(), c.baud, 0, c.dataBits, 0, 0, false);
+      FAIL() << "no exception for " << c.baud << " " << int{c.dataBits};
+    } catch (const CSerialException& error) {
+      EXPECT_EQ(error.m_dwError, static_cast<std::uint32_t>(EINVAL));
+    }
+    EXPECT_FALSE(port.IsPortOpen());
+    EXPECT_TRUE(DeviceIsFree(pty.SlavePath()));
+  }
+}
+
+TEST_F(SerialPortTest, LineSettingsOfEveryTableRowAreAccepted) {
+  // A pseudo-terminal always frames 8N1 and turns down some parity and handshake pairs, so each
+  // table is walked with the other items at their usual value.
+  for (int parity = 0; parity <= 4; ++parity) {
+    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, parity, 8, 0, 0, false)) << parity;
+  }
+  for (int stopBits = 0; stopBits <= 2; ++stopBits) {
+    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, 0, 8, stopBits, 0, false)) << stopBits;
+  }
+  for (int flow = 0; flow <= 5; ++flow) {
+    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, 0, 8, 0, flow, false)) << flow;
+  }
+  EXPECT_TRUE(port.IsPortOpen());
+}
+
+TEST(SerialExceptionTest, CarriesTheSystemText) {
+  EXPECT_EQ(CSerialException(EACCES).ErrorText(), std::strerror(EACCES));
+  EXPECT_EQ(CSerialException(EIO).m_dwError, static_cast<std::uint32_t>(EIO));
+  EXPECT_EQ(CSerialException(7, "custom").ErrorText(), "custom");
+}
+
+}  // namespace
+}  // namespace strandix
