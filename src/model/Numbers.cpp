@@ -1,0 +1,84 @@
+#include "model/Numbers.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace strandix {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The "C" locale, made once; strtod_l reads with it whatever the process locale is.
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return locale;
+}
+
+std::string FormatDouble(double value, std::chars_format format, int precision) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+bool TryReadInteger(std::string_view text, std::int32_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t magnitude = 0;
+  bool digits = false;
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    digits = true;
+    if (magnitude < kLimit) magnitude = magnitude * 10 + (text[i] - '0');
+  }
+  if (magnitude > kLimit) magnitude = kLimit;
+  std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue > std::numeric_limits<std::int32_t>::max()) {
+    signedValue = std::numeric_limits<std::int32_t>::max();
+  }
+  value = static_cast<std::int32_t>(signedValue);
+  return digits;
+}
+
+std::int32_t ReadInteger(std::string_view text) {
+  std::int32_t value = 0;
+  TryReadInteger(text, value);
+  return value;
+}
+
+double ReadDouble(std::string_view text) {
+  // strtod_l needs a terminated string; numbers in scripts are short.
+  const std::string copy(text.substr(0, text.find('\0')));
+  const double value = strtod_l(copy.c_str(), nullptr, CLocale());
+  return value;
+}
+
+float ReadFloat(std::string_view text) {
+  const double value = ReadDouble(text);
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < std::numeric_limits<float>::lowest()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+std::string FormatInteger(std::int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string FormatFixed3(double value) { return FormatDouble(value, std::chars_format::fixed, 3); }
+
+std::string FormatGeneral7(double value) {
+  return FormatDouble(value, std::chars_format::general, 7);
+}
+
+}  // namespace strandix

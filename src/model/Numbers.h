@@ -1,0 +1,33 @@
+#pragma once
+// Reading and writing numbers in scripts and "sensor.ini", independent of the process locale
+// (a desktop application runs under the user's locale, whose decimal separator may be a comma,
+// while the logger and the files always use a point).
+//
+// The readers behave like the C library's decimal readers: leading white space is skipped, an
+// optional sign, then digits (for floating point also a point and an exponent); reading stops at
+// the first other character, and text without digits gives 0.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace strandix {
+
+// The leading integer of text; values beyond the 32-bit range are held at its limits.
+std::int32_t ReadInteger(std::string_view text);
+
+// Like ReadInteger, and tells whether any digit was read.
+bool TryReadInteger(std::string_view text, std::int32_t& value);
+
+// The leading floating-point number of text as a double, and narrowed to a float (values
+// beyond the float range become infinities).
+double ReadDouble(std::string_view text);
+float ReadFloat(std::string_view text);
+
+// printf-style formatting in the C locale: "%d", "%1.3f" / "%4.3f" (three decimals) and
+// "%1.7g" (seven significant digits).
+std::string FormatInteger(std::int64_t value);
+std::string FormatFixed3(double value);
+std::string FormatGeneral7(double value);
+
+}  // namespace strandix
