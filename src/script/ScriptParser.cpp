@@ -1,0 +1,453 @@
+#include "script/ScriptParser.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "model/Numbers.h"
+
+namespace strandix {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kRanges{"2500", "1250", "625", "312",
+                                                   "156",  "78",   "39",  "19"};
+
+bool IsBlank(char c) { return c == ' '; }
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// Flag of a script value: 0 when exactly "0", otherwise 1.
+Flag FlagFrom(std::string_view value) { return value == "0" ? 0 : 1; }
+
+Text Prefixed(char prefix, std::string_view value) {
+  Text text(1, prefix);
+  text += value;
+  return text;
+}
+
+// The part before the next separator, which is removed with it. Without a separator the part
+// is empty and the rest stays as it is.
+std::string_view TakeBefore(std::string_view& rest, char separator) {
+  const std::size_t at = rest.find(separator);
+  if (at == std::string_view::npos) return {};
+  const std::string_view part = rest.substr(0, at);
+  rest.remove_prefix(at + 1);
+  return part;
+}
+
+// ---- channel lines ----
+
+template <typename Row, std::size_t N>
+Row* RowOf(std::array<Row, N>& table, int row) {
+  return row >= 1 && row <= static_cast<int>(N) ? &table[row - 1] : nullptr;
+}
+
+void ApplyAnalog(AnalogChannel& r, char key, std::string_view v) {
+  switch (key) {
+    case 'M': r.measure = FlagFrom(v); break;
+    case 'V': r.vect = FlagFrom(v); break;
+    case 'R': r.ratio = FlagFrom(v); break;
+    case 'G': {
+      const int code = ReadInteger(v);
+      if (code >= 1 && code <= static_cast<int>(kRanges.size())) r.range = Text(kRanges[code - 1]);
+      break;
+    }
+    case 'U': r.polarity = v == "0" ? "BIP" : "UNIP"; break;
+    case 'P': r.poly = Prefixed('P', v); break;
+    case 'O': r.output = Prefixed('O', v); break;
+    case 'A': r.sensor = Text(v); break;
+    default: break;
+  }
+}
+
+void ApplyDigital(DigitalChannel& r, char key, std::string_view v) {
+  switch (key) {
+    case 'M': r.measure = FlagFrom(v); break;
+    case 'F': if (v == "1") r.type = "FREQ"; break;
+    case 'C': if (v == "1") r.type = "COUNT"; break;
+    case 'T': if (v == "1") r.type = "TIME"; break;
+    case 'P': r.poly = Prefixed('P', v); break;
+    case 'O': r.output = Prefixed('O', v); break;
+    case 'A': r.sensor = Text(v); break;
+    default: break;
+  }
+}
+
+void ApplyInternal(InternalChannel& r, char key, std::string_view v) {
+  switch (key) {
+    case 'B': r.input1 = Text(v); break;
+    case 'C': r.input2 = Text(v); break;
+    case 'P': r.poly = Prefixed('P', v); break;
+    case 'O': r.output = Prefixed('O', v); break;
+    case 'A': r.source = Text(v); break;
+    default: break;
+  }
+}
+
+void ApplySerial(SerialChannel& r, char key, std::string_view v) {
+  switch (key) {
+    case 'M': r.measure = FlagFrom(v); break;
+    case 'C': r.comPort = "COM" + Text(v); break;
+    case 'S': r.baud = Text(v); break;
+    case 'B': r.dataBits = Text(v); break;
+    case 'P': r.parity = Text(v); break;
+    case 'T': r.stopBits = Text(v); break;
+    case 'D': r.driver = Text(v); break;
+    case 'A': r.address = Text(v); break;
+    default: break;
+  }
+}
+
+void ApplyOutput(OutputChannel& r, char key, std::string_view v) {
+  switch (key) {
+    case 'I': r.input = Text(v); break;
+    case 'N': r.min = FlagFrom(v); break;
+    case 'X': r.max = FlagFrom(v); break;
+    case 'S': r.sdev = FlagFrom(v); break;
+    case 'V': r.vect = FlagFrom(v); break;
+    case 'P': r.poly = Prefixed('P', v); break;
+    case 'A': r.alias = Text(v); break;
+    default: break;  // L among them: accepted, no effect
+  }
+}
+
+void ApplyEws(EwsChannel& r, char key, std::string_view v) {
+  switch (key) {
+    case 'I': r.input = Text(v); break;
+    case 'T': r.type = Text(v); break;
+    case 'E': r.measInterval = Text(v); break;
+    case 'L': r.logInterval = Text(v); break;
+    case 'M': r.modemInterval = Text(v); break;
+    case 'A': r.alarm = Text(v); break;
+    case 'U': r.units = Text(v); break;
+    case 'B':
+      for (std::size_t j = 0; j < r.notify.size() && j < v.size(); ++j) {
+        if (v[j] == '1') r.notify[r.notify.size() - 1 - j] = 1;
+        if (v[j] == '0') r.notify[r.notify.size() - 1 - j] = 0;
+      }
+      break;
+    default: break;
+  }
+}
+
+void ApplyPolynomial(Polynomial& r, char key, std::string_view v) {
+  switch (key) {
+    case '0': r.a0 = ReadFloat(v); break;
+    case '1': r.a1 = ReadFloat(v); break;
+    case '2': r.a2 = ReadFloat(v); break;
+    case '3': r.a3 = ReadFloat(v); break;
+    default: break;
+  }
+}
+
+// Splits a channel line into its pieces: the key is the first character, the value the rest
+// after leading blanks and "=" characters.
+struct Piece {
+  char key = 0;
+  std::string_view value;
+};
+
+Piece TakePiece(std::string_view& rest) {
+  const std::size_t comma = rest.find(',');
+  std::string_view piece = rest.substr(0, comma);
+  if (comma == std::string_view::npos) {
+    rest = {};
+  } else {
+    rest = WithoutLeadingBlanks(rest.substr(comma + 1));
+  }
+  Piece result;
+  if (piece.empty()) return result;
+  result.key = piece.front();
+  piece.remove_prefix(1);
+  while (!piece.empty() && (IsBlank(piece.front()) || piece.front() == '=')) piece.remove_prefix(1);
+  result.value = piece;
+  return result;
+}
+
+template <typename Row, std::size_t N>
+void ApplyPieces(std::array<Row, N>& table, int row, std::string_view rest,
+                 void (*apply)(Row&, char, std::string_view)) {
+  Row* target = RowOf(table, row);
+  if (target == nullptr) return;  // a row outside the table: the line is ignored
+  while (!rest.empty()) {
+    const Piece piece = TakePiece(rest);
+    if (piece.key != 0) apply(*target, piece.key, piece.value);
+  }
+}
+
+bool IsTableLetter(char c) { return std::string_view("adisoep").find(c) != std::string_view::npos; }
+
+void ParseChannelLine(std::string_view line, LoggerConfiguration& config) {
+  std::string_view rest = line;
+  const Piece first = TakePiece(rest);
+  const int row = ReadInteger(first.value);
+  switch (first.key) {
+    case 'a': ApplyPieces(config.analog, row, rest, ApplyAnalog); break;
+    case 'd': ApplyPieces(config.digital, row, rest, ApplyDigital); break;
+    case 'i': ApplyPieces(config.internal, row, rest, ApplyInternal); break;
+    case 's': ApplyPieces(config.serial, row, rest, ApplySerial); break;
+    case 'o': ApplyPieces(config.outputs, row, rest, ApplyOutput); break;
+    case 'e': ApplyPieces(config.ews, row, rest, ApplyEws); break;
+    case 'p': ApplyPieces(config.polynomials, row, rest, ApplyPolynomial); break;
+    default: break;
+  }
+}
+
+// ---- keyword lines ----
+
+Text DataFormatName(std::string_view value) {
+  if (value == "0") return "Default";
+  if (value == "1") return "CSV";
+  if (value == "3") return "JSON";
+  if (value == "4") return "InfoClimat";
+  if (value == "5") return "SPM01";
+  return Text(value);
+}
+
+Text DisplaySizeName(std::string_view value) {
+  if (value == "1") return "Small (6 lines)";
+  if (value == "2") return "Medium (3 lines)";
+  if (value == "3") return "Large (1 line)";
+  return Text(value);
+}
+
+// The value after the keyword; fromKeyword is the line from where the search text was found.
+using KeywordEffect = void (*)(LoggerConfiguration&, std::string_view value,
+                               std::string_view fromKeyword);
+
+struct Keyword {
+  std::string_view search;  // looked for in the line, trailing space included
+  std::string_view units;   // trailing characters of this set are removed from the value
+  KeywordEffect effect;
+};
+
+#define TEXT_FIELD(field) \
+  [](LoggerConfiguration& c, std::string_view v, std::string_view) { c.settings.field = Text(v); }
+
+// In the order in which they are tried: where one search text is contained in another
+// ("UserName " and "Name ", "SecurePassword " and "Password ", "TimeZone " and "Time "), the
+// longer one comes first.
+const std::array<Keyword, 59> kKeywords{{
+    {"SN ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.serialNumber = Text(v);
+       if (auto model = ModelNameForSerial(v)) c.pcLink.deviceName = std::move(*model);
+     }},
+    {"UserName ", "", TEXT_FIELD(userName)},
+    {"Name ", "", TEXT_FIELD(name)},
+    {"MeasInterval ", " sec",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.measInterval = ReadInteger(v);
+     }},
+    {"MeasDelay ", " sec",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.measDelay = static_cast<std::uint8_t>(ReadInteger(v));  // the low 8 bits
+     }},
+    {"LogInterval ", " sec",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.logInterval = ReadInteger(v);
+     }},
+    {"RepInterval ", " sec",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.repInterval = ReadInteger(v);
+     }},
+    {"Vref ", " mV",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.vref = ReadFloat(v);
+     }},
+    {"Serial1 ", " bps", TEXT_FIELD(serial1)},
+    {"Serial2 ", " bps", TEXT_FIELD(serial2)},
+    {"DataFormat ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.dataFormat = DataFormatName(v);
+     }},
+    {"DataFormat2 ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.dataFormat2 = DataFormatName(v);
+     }},
+    {"RS485Address ", "", TEXT_FIELD(rs485Address)},
+    {"RS485 ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.rs485 = FlagFrom(v);
+     }},
+    {"DisplaySize ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.displaySize = DisplaySizeName(v);
+     }},
+    {"ModemInterval ", " hr",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.modemInterval = ReadFloat(v);
+     }},
+    {"ModemOnTime ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.modemOnHour = static_cast<std::uint32_t>(ReadInteger(TakeBefore(v, ':')));
+       c.settings.modemOnMinute = static_cast<std::uint32_t>(ReadInteger(TakeBefore(v, ':')));
+     }},
+    {"ModemOnDuration ", " min",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.modemOnDuration = static_cast<std::uint32_t>(ReadInteger(v));
+     }},
+    {"ModemPIN ", "", TEXT_FIELD(modemPin)},
+    {"ModemNumber ", "", TEXT_FIELD(modemNumber)},
+    {"APN ", "", TEXT_FIELD(apn)},
+    {"IP ", "", TEXT_FIELD(ip)},
+    {"Security ", "", TEXT_FIELD(security)},
+    {"SecurePassword ", "", TEXT_FIELD(securePassword)},
+    {"Password ", "", TEXT_FIELD(password)},
+    {"EmailFrom ", "", TEXT_FIELD(emailFrom)},
+    {"EmailTo ", "", TEXT_FIELD(emailTo)},
+    {"TimeServer ", "", TEXT_FIELD(timeServer)},
+    {"TimeZone ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.timeZone = ReadInteger(v);
+     }},
+    {"Ftp ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       if (v == "0") c.settings.modemMode = "EMAIL";
+       if (v == "1") c.settings.modemMode = "FTP";
+     }},
+    {"SystemOnTime ", "", [](LoggerConfiguration&, std::string_view, std::string_view) {}},
+    {"Version ", "",
+     [](LoggerConfiguration& c, std::string_view, std::string_view fromKeyword) {
+       c.settings.firmware = Text(fromKeyword);
+     }},
+    {"Time ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.timeHour = Text(TakeBefore(v, ':'));
+       c.settings.timeMinute = Text(TakeBefore(v, ':'));
+       c.settings.timeSecond = Text(v);
+     }},
+    {"Date ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       c.settings.dateDay = Text(TakeBefore(v, '.'));
+       c.settings.dateMonth = Text(TakeBefore(v, '.'));
+       c.settings.dateYear = Text(v);
+     }},
+    {"EWS ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       if (v == "1") c.settings.ewsEnabled = 1;
+       if (v == "0") c.settings.ewsEnabled = 0;
+     }},
+    {"SmsCenter ", "", TEXT_FIELD(smsCenter)},
+    {"SmsNumber ", "",
+     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
+       const int k = ReadInteger(v);
+       if (k < 1 || k > kSmsNumbers) return;  // no such phone number
+       v.remove_prefix(std::min<std::size_t>(k > 9 ? 2 : 1, v.size()));
+       c.smsNumbers[k - 1] = Text(WithoutLeadingBlanks(v));
+     }},
+    {"IPConnect ", "", TEXT_FIELD(ipConnect)},
+    {"IPConfig ", "", TEXT_FIELD(ipConfig)},
+    {"UserNameConfig ", "", TEXT_FIELD(userNameConfig)},
+    {"PasswordConfig ", "", TEXT_FIELD(passwordConfig)},
+    {"UserNameApn ", "", TEXT_FIELD(userNameApn)},
+    {"PasswordApn ", "", TEXT_FIELD(passwordApn)},
+    {"Latitude ", "deg", TEXT_FIELD(latitude)},
+    {"Longitude ", "deg", TEXT_FIELD(longitude)},
+    {"Altitude ", "m", TEXT_FIELD(altitude)},
+    {"PSLevel ", "m", TEXT_FIELD(psLevel)},
+    {"ReportFile ", "", TEXT_FIELD(reportFile)},
+    {"ModemDebug ", "", TEXT_FIELD(modemDebug)},
+    {"IP2 ", "", TEXT_FIELD(ip2)},
+    {"UserName2 ", "", TEXT_FIELD(userName2)},
+    {"Password2 ", "", TEXT_FIELD(password2)},
+    {"WmoId ", "", TEXT_FIELD(wmoId)},
+    {"IPReport ", "", TEXT_FIELD(ipReport)},
+    {"ReportServerType ", "", TEXT_FIELD(reportServerType)},
+    {"NetworkType ", "", TEXT_FIELD(networkType)},
+    {"Attachement ", "", TEXT_FIELD(attachment)},
+    {"Operator ", "", TEXT_FIELD(networkOperator)},
+    {"PasswordRequired", "",
+     [](LoggerConfiguration& c, std::string_view, std::string_view) { c.settings.security = "1"; }},
+}};
+
+#undef TEXT_FIELD
+
+// The keyword a line is for: the search text the line begins with, if any; otherwise the first
+// search text of the table found anywhere in the line. Taking the line's own keyword first keeps
+// a value that contains an earlier keyword ("Operator My Name Is") from being read as that one.
+const Keyword* FindKeyword(std::string_view line, std::size_t& foundAt) {
+  for (const Keyword& keyword : kKeywords) {
+    if (line.starts_with(keyword.search)) {
+      foundAt = 0;
+      return &keyword;
+    }
+  }
+  for (const Keyword& keyword : kKeywords) {
+    foundAt = line.find(keyword.search);
+    if (foundAt != std::string_view::npos) return &keyword;
+  }
+  return nullptr;
+}
+
+void ParseKeywordLine(std::string_view line, LoggerConfiguration& config) {
+  std::size_t foundAt = 0;
+  const Keyword* keyword = FindKeyword(line, foundAt);
+  if (keyword == nullptr) return;
+  // The value is counted from the start of the line, so keywords belong at its start.
+  std::string_view keywordWord = keyword->search;
+  if (keywordWord.ends_with(' ')) keywordWord.remove_suffix(1);
+  std::string_view value = line.substr(std::min(keywordWord.size(), line.size()));
+  value = WithoutLeadingBlanks(value);
+  if (!keyword->units.empty()) {
+    while (!value.empty() && keyword->units.find(value.back()) != std::string_view::npos) {
+      value.remove_suffix(1);
+    }
+  }
+  keyword->effect(config, value, line.substr(foundAt));
+}
+
+void ParseLine(std::string_view line, LoggerConfiguration& config) {
+  if (line.empty()) return;
+  if (IsTableLetter(line.front())) {
+    ParseChannelLine(line, config);
+  } else {
+    ParseKeywordLine(line, config);
+  }
+}
+
+// Keeps the characters 31..127 of a raw line.
+void KeepPrintable(std::string_view raw, std::string& line) {
+  line.clear();
+  for (const char c : raw) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 31 && code <= 127) line.push_back(c);
+  }
+}
+
+}  // namespace
+
+void ParseScript(std::string_view text, LoggerConfiguration& config) {
+  text = text.substr(0, text.find('\0'));
+  std::string line;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r')) {
+    KeepPrintable(text.substr(0, cr), line);
+    ParseLine(line, config);
+    text.remove_prefix(cr + 1);
+  }
+}
+
+bool ReadSetupLines(std::istream& in, LoggerConfiguration& config) {
+  std::string line;
+  char chunk[4096];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    const std::string_view bytes(chunk, static_cast<std::size_t>(in.gcount()));
+    std::size_t start = 0;
+    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
+         lf = bytes.find('\n', start)) {
+      line.append(bytes.substr(start, lf + 1 - start));
+      ParseScript(line, config);
+      line.clear();
+      start = lf + 1;
+    }
+    line.append(bytes.substr(start));
+  }
+  return !in.bad();
+}
+
+}  // namespace strandix

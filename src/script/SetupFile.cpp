@@ -1,0 +1,85 @@
+#include "script/SetupFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "script/ScriptParser.h"
+#include "script/ScriptWriter.h"
+
+namespace strandix {
+
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Closes the descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the result (a delayed write error shows up here).
+  std::error_code Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? std::error_code() : LastError();
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::error_code ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return LastError();
+  bytes.clear();
+  char chunk[65536];
+  while (true) {
+    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  return {};
+}
+
+std::error_code WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return LastError();
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(file.get(), bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return file.Close();
+}
+
+std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfiguration& config) {
+  std::string bytes;
+  if (const std::error_code error = ReadFileBytes(path, bytes)) return error;
+  std::istringstream in(std::move(bytes));
+  ReadSetupLines(in, config);
+  return {};
+}
+
+std::error_code SaveSetupFile(const std::filesystem::path& path, const LoggerConfiguration& config) {
+  std::ostringstream script;
+  WriteSetupScript(config, script);
+  return WriteFileBytes(path, script.view());
+}
+
+}  // namespace strandix

@@ -1,0 +1,28 @@
+#pragma once
+// Setup files on disk: whole-file reading and writing with the operating system's reason for a
+// failure, and Open/Save of the configuration on top of them.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "model/LoggerConfiguration.h"
+
+namespace strandix {
+
+// Reads the whole file. Returns the system's error, or an empty error_code.
+std::error_code ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+
+// Creates or truncates the file and writes the bytes. Returns the system's error, or empty.
+std::error_code WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Reads a setup file over the configuration, line by line (see ReadSetupLines). Nothing is
+// reset first. When the file cannot be read, the configuration is unchanged.
+std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfiguration& config);
+
+// Writes the configuration as a setup file (192 lines, CR LF). The file is only created or
+// truncated once the whole content is ready.
+std::error_code SaveSetupFile(const std::filesystem::path& path, const LoggerConfiguration& config);
+
+}  // namespace strandix
