@@ -1,0 +1,29 @@
+#pragma once
+// The command groups of strandix-cli. Each group adds its subcommands to the application; a
+// subcommand's callback does its work and leaves the exit status in the context.
+
+#include <CLI/CLI.hpp>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "app/cli/Cli.h"
+
+namespace strandix {
+
+struct CliContext {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  int exitStatus = kExitSuccess;
+
+  // Writes the one-line error message "strandix-cli: <message>" and sets the status.
+  void Fail(int status, const std::string& message);
+};
+
+void AddFileCommands(CLI::App& app, CliContext& context);    // new, convert
+void AddPortsCommand(CLI::App& app, CliContext& context);    // ports
+void AddDeviceCommands(CLI::App& app, CliContext& context);  // retrieve, send, set-default, ...
+void AddLiveCommand(CLI::App& app, CliContext& context);     // live
+
+}  // namespace strandix
