@@ -54,8 +54,10 @@ std::error_code ReadFileBytes(const std::filesystem::path& path, std::string& by
   return {};
 }
 
+// A new file is readable by its owner only: setup files hold passwords. An existing file keeps
+// its permissions.
 std::error_code WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (file.get() < 0) return LastError();
   while (!bytes.empty()) {
     const ssize_t count = ::write(file.get(), bytes.data(), bytes.size());

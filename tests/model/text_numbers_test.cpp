@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "model/Numbers.h"
+#include "model/Text.h"
+
+namespace strandix {
+namespace {
+
+TEST(Text, EveryByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const Text text = SingleBytesToText(all);
+  EXPECT_EQ(text.size(), 128u + 2 * 128u);
+  const auto back = TextToSingleBytes(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, all);
+}
+
+TEST(Text, RefusesWhatIsNotOneByte) {
+  const char* cases[] = {
+      "\xC4\x80",          // U+0100, the first code point above 255
+      "ok \xE2\x82\xAC",   // the euro sign
+      "\xF0\x9F\x98\x80",  // beyond the basic plane
+      "\xC3",              // a cut sequence
+      "\xC3(",             // a lead byte without continuation
+      "\x80",              // a stray continuation byte
+      "\xC0\x80",          // an overlong zero
+  };
+  for (const char* text : cases) EXPECT_FALSE(TextToSingleBytes(text).has_value()) << text;
+  EXPECT_EQ(TextToSingleBytes("M\xC3\xBCller"), std::optional<std::string>("M\xFCller"));
+}
+
+struct IntegerCase {
+  const char* text;
+  std::int32_t value;
+  bool digits;
+};
+
+TEST(ReadInteger, ReadsLikeTheCLibrary) {
+  const IntegerCase cases[] = {
+      {"60", 60, true},         {"  -15 min", -15, true},   {"+7", 7, true},
+      {"", 0, false},           {"abc", 0, false},          {"-", 0, false},
+      {"12abc", 12, true},      {"3.9", 3, true},           {"0x10", 0, true},
+      {"2147483647", 2147483647, true},
+      {"2147483648", 2147483647, true},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min(), true},
+      {"-99999999999999999999", std::numeric_limits<std::int32_t>::min(), true},
+      {"99999999999999999999", 2147483647, true},
+  };
+  for (const auto& c : cases) {
+    std::int32_t value = 42;
+    EXPECT_EQ(TryReadInteger(c.text, value), c.digits) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(ReadInteger(c.text), c.value) << c.text;
+  }
+}
+
+TEST(ReadFloat, ReadsLikeTheCLibrary) {
+  EXPECT_EQ(ReadFloat("2500.000 mV"), 2500.0f);
+  EXPECT_EQ(ReadFloat(" -0.25"), -0.25f);
+  EXPECT_EQ(ReadFloat("1e3x"), 1000.0f);
+  EXPECT_EQ(ReadFloat("abc"), 0.0f);
+  EXPECT_EQ(ReadFloat(""), 0.0f);
+  EXPECT_EQ(ReadFloat("0.1"), 0.1f);
+  EXPECT_TRUE(std::isinf(ReadFloat("1e300")));
+  EXPECT_TRUE(std::isinf(ReadFloat("-1e300")));
+  EXPECT_LT(ReadFloat("-1e300"), 0.0f);
+  EXPECT_EQ(ReadDouble("1.5 hr"), 1.5);
+}
+
+struct FormatCase {
+  double value;
+  const char* general7;
+  const char* fixed3;
+};
+
+TEST(Format, MatchesThePrintfConversions) {
+  const FormatCase cases[] = {
+      {0.0, "0", "0.000"},
+      {1.0, "1", "1.000"},
+      {0.25, "0.25", "0.250"},
+      {static_cast<double>(0.1f), "0.1", "0.100"},
+      {1234567.0, "1234567", "1234567.000"},
+      {12345678.0, "1.234568e+07", "12345678.000"},
+      {-0.0001, "-0.0001", "-0.000"},
+      {0.00001, "1e-05", "0.000"},
+      {2500.0, "2500", "2500.000"},
+      {1.5, "1.5", "1.500"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatGeneral7(c.value), c.general7) << c.value;
+    EXPECT_EQ(FormatFixed3(c.value), c.fixed3) << c.value;
+  }
+  EXPECT_EQ(FormatInteger(-2147483648LL), "-2147483648");
+  EXPECT_EQ(FormatInteger(100000), "100000");
+}
+
+// The desktop application runs under the user's locale; scripts keep the decimal point.
+TEST(Format, IgnoresTheProcessLocale) {
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  bool switched = false;
+  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      switched = true;
+      break;
+    }
+  }
+  EXPECT_EQ(FormatFixed3(2500.5), "2500.500");
+  EXPECT_EQ(FormatGeneral7(0.25), "0.25");
+  EXPECT_EQ(ReadFloat("0.25"), 0.25f);
+  std::setlocale(LC_ALL, saved.c_str());
+  if (!switched) GTEST_SKIP() << "no other locale installed";
+}
+
+}  // namespace
+}  // namespace strandix
