@@ -39,4 +39,111 @@ inline std::vector<std::string> FileLines(const std::string& file) {
   return lines;
 }
 
+// A configuration in which every field the writer writes holds a value other than its New value,
+// taken from the values each field may hold, and different from row to row where it can be.
+inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
+  static const char* const kRanges[] = {"1250", "625", "312", "156", "78", "39", "19"};
+  static const char* const kTypes[] = {"COUNT", "TIME"};
+  auto config = NewConfiguration();
+  LoggerConfiguration& c = *config;
+  for (int n = 1; n <= kAnalogRows; ++n) {
+    AnalogChannel& r = c.analog[n - 1];
+    r.measure = 1;
+    if (n <= kFixedRangeAnalogRows) {
+      r.vect = 1;
+    } else {
+      r.ratio = 1;
+      r.range = kRanges[n % 7];
+      r.polarity = "UNIP";
+    }
+    r.poly = "P" + std::to_string(n % 16 + 1);
+    r.output = "O" + std::to_string(n + 1);
+  }
+  for (int n = 1; n <= kDigitalRows; ++n) {
+    DigitalChannel& r = c.digital[n - 1];
+    r.measure = 1;
+    r.type = kTypes[n % 2];
+    r.poly = "P" + std::to_string(n + 2);
+    r.output = "O" + std::to_string(n + 20);
+  }
+  for (int n = 1; n <= kInternalRows; ++n) {
+    InternalChannel& r = c.internal[n - 1];
+    r.input1 = "O" + std::to_string(n);
+    r.input2 = "O" + std::to_string(33 - n);
+    r.poly = "P" + std::to_string(n % 16 + 1);
+    r.output = "O" + std::to_string(n + 8);
+  }
+  for (int n = 1; n <= kSerialRows; ++n) {
+    SerialChannel& r = c.serial[n - 1];
+    r = {1, "COM2", n % 2 ? "9600" : "19200", "7", n % 2 ? "Even" : "Odd", "2",
+         "DRIVER" + std::to_string(n), std::to_string(n)};
+  }
+  for (int n = 1; n <= kOutputRows; ++n) {
+    OutputChannel& r = c.outputs[n - 1];
+    r = {n % 2 ? "A" + std::to_string(n % 20 + 1) : "S" + std::to_string(n % 8 + 1) + "_WS",
+         1, 1, 1, 1, "P" + std::to_string(n % 16 + 1), "Alias " + std::to_string(n)};
+  }
+  for (int n = 1; n <= kPolynomialRows; ++n) {
+    c.polynomials[n - 1] = {n * 0.5f, -0.25f * n, 1e-6f * n, 1234.5f + n};
+  }
+  for (int n = 1; n <= kEwsRows; ++n) {
+    EwsChannel& r = c.ews[n - 1];
+    r = {"O" + std::to_string(n), "MORE10M", "60", "600", "30", std::to_string(n) + ".5", "mm", {}};
+    r.notify[n - 1] = 1;
+    r.notify[(n + 5) % 16] = 1;
+  }
+  for (int n = 1; n <= kSmsNumbers; ++n) c.smsNumbers[n - 1] = "+4179" + std::to_string(1000 + n);
+  LoggerSettings& s = c.settings;
+  s.name = "Station Alpha";
+  s.measInterval = 60;
+  s.measDelay = 5;
+  s.logInterval = 600;
+  s.repInterval = 100000;
+  s.vref = 2499.75f;
+  s.serial1 = "9600";
+  s.serial2 = "38400";
+  s.dataFormat = "JSON";
+  s.rs485 = 1;
+  s.rs485Address = "7";
+  s.ewsEnabled = 1;
+  s.modemInterval = 1.5f;
+  s.modemOnHour = 7;
+  s.modemOnMinute = 30;
+  s.modemOnDuration = 15;
+  s.timeZone = -5;
+  s.modemPin = "1234";
+  s.apn = "internet.example";
+  s.ip = "192.0.2.1";
+  s.emailFrom = "logger@example.org";
+  s.emailTo = "ops@example.org";
+  s.userName = "user";
+  s.password = "pass";
+  s.timeServer = "pool.ntp.org";
+  s.modemMode = "FTP";
+  s.attachment = "1";
+  s.networkType = "4G";
+  s.networkOperator = "Operator Name";
+  s.smsCenter = "+41794999000";
+  s.ipConnect = "192.0.2.2";
+  s.ipConfig = "192.0.2.3";
+  s.userNameConfig = "cfguser";
+  s.passwordConfig = "cfgpass";
+  s.userNameApn = "apnuser";
+  s.passwordApn = "apnpass";
+  s.latitude = "46.25";
+  s.longitude = "7.5";
+  s.altitude = "530";
+  s.psLevel = "500";
+  s.ip2 = "192.0.2.4";
+  s.userName2 = "user2";
+  s.password2 = "pass2";
+  s.wmoId = "06610";
+  s.ipReport = "192.0.2.5";
+  s.reportServerType = "TCPIP";
+  s.dataFormat2 = "SPM01";
+  s.security = "1";
+  s.securePassword = "s3cret";
+  return config;
+}
+
 }  // namespace strandix::testing_support
