@@ -36,7 +36,9 @@ std::string SystemErrorText(std::uint32_t error) {
   throw CSerialException(error);
 }
 
-std::optional<speed_t> SpeedOf(std::uint32_t baud) {
+}  // namespace
+
+std::optional<unsigned> TermiosSpeedOf(std::uint32_t baud) {
   struct Rate {
     std::uint32_t baud;
     speed_t speed;
@@ -53,6 +55,8 @@ std::optional<speed_t> SpeedOf(std::uint32_t baud) {
   return std::nullopt;
 }
 
+namespace {
+
 std::optional<tcflag_t> CharacterSizeOf(std::uint8_t dataBits) {
   switch (dataBits) {
     case 5: return CS5;
@@ -66,7 +70,7 @@ std::optional<tcflag_t> CharacterSizeOf(std::uint8_t dataBits) {
 // Fills the line settings from Open's arguments; false when one of them has no termios form.
 bool ApplyLineSettings(termios& settings, std::uint32_t baud, int parity, std::uint8_t dataBits,
                        int stopBits, int flowControl) {
-  const auto speed = SpeedOf(baud);
+  const auto speed = TermiosSpeedOf(baud);
   const auto size = CharacterSizeOf(dataBits);
   if (!speed || !size) return false;
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -86,6 +87,9 @@ class CSerialPort : public SerialLink {
   int m_hComm = -1;  // the open file descriptor, -1 when closed
   SerialTimeouts timeouts_{};
 };
+
+// The termios speed constant (speed_t) of a bit rate, or nothing when termios has none.
+std::optional<unsigned> TermiosSpeedOf(std::uint32_t baud);
 
 // Test-opens COM n (see PortNames.h) at 9600 8N1 and closes it again: 1 when that works, -1 otherwise (traced).
 int ProbePort(int port);

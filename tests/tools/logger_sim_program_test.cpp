@@ -1,0 +1,100 @@
+// The strandix-logger-sim program: first line of output, --link, knobs from the command line,
+// clean end on SIGTERM.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "device/SerialPort.h"
+
+namespace strandix {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SimulatorProcess {
+ public:
+  explicit SimulatorProcess(std::vector<std::string> arguments) {
+    int output[2];
+    if (::pipe(output) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(output[1], STDOUT_FILENO);
+      ::close(output[0]);
+      ::close(output[1]);
+      std::vector<char*> argv{const_cast<char*>(STRANDIX_SIM_PATH)};
+      for (auto& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      ::execv(STRANDIX_SIM_PATH, argv.data());
+      ::_exit(127);
+    }
+    ::close(output[1]);
+    output_ = output[0];
+  }
+  ~SimulatorProcess() {
+    if (pid_ > 0) Terminate();
+    ::close(output_);
+  }
+
+  std::string FirstLine() const {
+    std::string line;
+    char c;
+    while (::read(output_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  int Terminate() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+};
+
+std::string Exchange(CSerialPort& port, const std::string& command, const std::string& expected) {
+  port.DiscardInput();
+  port.WriteEx(command.data(), command.size());
+  std::string reply;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline && reply.find(expected) == std::string::npos) {
+    char chunk[128];
+    reply.append(chunk, port.ReadEx(chunk, sizeof chunk));
+  }
+  return reply;
+}
+
+TEST(LoggerSimProgramTest, PrintsItsDeviceLinksItAndAnswers) {
+  const std::string link =
+      (std::filesystem::temp_directory_path() / ("strandix-sim-" + std::to_string(::getpid())))
+          .string();
+  SimulatorProcess simulator({"--link", link, "--password", "pw", "--model", "01", "--interval",
+                              "0"});
+  const std::string device = simulator.FirstLine();
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+  EXPECT_EQ(std::filesystem::read_symlink(link).string(), device);
+
+  CSerialPort port;
+  port.Open(link, 9600, 0, 8, 0, 0, false);
+  port.SetTimeouts(kJobTimeouts);
+  EXPECT_NE(Exchange(port, "Service\r", "Password Required").find("Password Required"),
+            std::string::npos);
+  EXPECT_EQ(Exchange(port, "SecPassConfirm pw\r", "OK\r\n"), "OK\r\n");
+  EXPECT_NE(Exchange(port, "?\r", "\r\nOK\r\n").find("SN SX0101"), std::string::npos);
+  port.Close();
+
+  const int status = simulator.Terminate();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+}  // namespace
+}  // namespace strandix
