@@ -59,8 +59,9 @@ class CVantrelSetupDoc {
   // Refused while a device job other than the live reader runs.
   FileResult Open(const std::filesystem::path& path);
   // Reads setup-script text line by line (lines end at LF and reach the parser whole, whatever
-  // their length; bytes after the last LF are ignored). No busy test; Open uses it.
-  void ReadSetupScript(std::istream& in);
+  // their length; bytes after the last LF are ignored). No busy test; Open uses it. False when
+  // the stream failed while reading.
+  bool ReadSetupScript(std::istream& in);
 
   // File Save / Save As: stores the page in front and writes the 192 lines. Refused, before the
   // target is touched, while a device job other than the live reader runs. Writes a temporary
@@ -87,7 +88,9 @@ class CVantrelSetupDoc {
 
   // Blocks until the last launched job has ended and returns its result (the CLI's way to wait).
   JobResult WaitForJob();
-  // Asks a running job to stop at its next exchange and waits for it (the window is closing).
+  // Asks a running job to stop at its next exchange or wait, and waits for it; the job closes
+  // the port and shows nothing. For closing the window: the host must already answer every
+  // request at once ("cancelled", "dismissed"), or a job waiting on it would never return.
   void StopJob();
 
   SharedConfiguration& Configuration() { return configuration_; }

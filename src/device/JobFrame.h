@@ -1,0 +1,98 @@
+#pragma once
+// The frame every device job shares (internal to the jobs): the status, progress, opening the
+// port from the "PC COM" settings, the service-mode handshake, the password confirmation,
+// leaving service mode, the serial-failure handler and the end of the job.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "device/Jobs.h"
+
+namespace strandix {
+
+// What differs between the jobs in the frame.
+struct JobProfile {
+  BusyBit bit;
+  std::optional<int> firstPosition;
+  int positionAfterOpen;
+  long waitAfterReturn;         // ms after the opening "\r"
+  int positionBeforeService;
+  int servicePolls;
+  std::optional<int> positionAfterService;
+  int positionBeforeExit;
+  long waitAfterClose;          // ms after closing, before progress 0
+  bool postsRefresh;
+  bool applicationModal;        // the final message box's modality
+};
+
+class JobFrame {
+ public:
+  JobFrame(JobContext& context, const JobProfile& profile);
+
+  int status = JobOk;
+  JobResult result;
+
+  DeviceLink& Link() { return context_.link; }
+  SharedConfiguration& Configuration() { return context_.configuration; }
+  JobHost& Host() { return context_.host; }
+
+  void Progress(int position) { context_.host.ReportProgress(position); }
+  void Wait(long milliseconds) { context_.link.Wait(milliseconds); }
+  void ZeroReply(std::size_t count) { context_.link.Reply().Zero(count); }
+  std::string_view ReplyText() { return context_.link.Reply().Text(); }
+
+  // One exchange of a command held as configuration text (converted to single bytes; a text that
+  // cannot be converted sends nothing). Result 0 or 1 as DeviceLink::ExchangeCommand.
+  int Exchange(std::string_view command, std::string_view expected, int maxPolls);
+  // An exchange only while the status is 0; its result becomes the status.
+  void Ask(std::string_view command, std::string_view expected, int maxPolls);
+
+  // The port number and baud rate of the "PC COM" settings.
+  int PortNumber();
+  std::uint32_t PcBaud();
+  // Opens the port 8N1 without flow control and sets the job time-outs.
+  void OpenPort(int port, std::uint32_t baud);
+  // "\r", "Exit\r", "Service\r" with the profile's waits, polls and positions.
+  void Handshake();
+  // The retrieve and delete-memory jobs' confirmation, with the password dialog.
+  void ConfirmPassword();
+  // Hands the reply to the script parser.
+  void ParseReply();
+  // "Exit\r" while the status is 0, then flush and close with the profile's positions.
+  void LeaveServiceMode();
+
+  // Runs part of a job inside the handler for serial failures and stop requests; false when it
+  // was cut short by either.
+  template <class Body>
+  bool Guarded(Body&& body);
+
+  // Shows the final message of the status (unless the job was stopped).
+  void ShowFinalMessage();
+  // Clears the job's bit, posts the refresh notice if the job has one, returns the result.
+  JobResult End();
+
+ private:
+  void OnSerialFailure(const CSerialException& failure);
+  void OnStopped();
+
+  JobContext& context_;
+  const JobProfile& profile_;
+  std::string systemReason_;
+};
+
+template <class Body>
+bool JobFrame::Guarded(Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (const CSerialException& failure) {
+    OnSerialFailure(failure);
+  } catch (const JobStopped&) {
+    OnStopped();
+  }
+  return false;
+}
+
+}  // namespace strandix

@@ -1,0 +1,194 @@
+// The retrieve job, the set-default and delete-memory jobs, and the serial-driver reader.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "device/JobFrame.h"
+#include "model/Numbers.h"
+#include "model/Text.h"
+
+namespace strandix {
+
+namespace {
+
+const JobProfile kRetrieveProfile{BusyRetrieve, 3, 5, 3, 5, 10, std::nullopt, 95, 0, true, false};
+const JobProfile kSetDefaultProfile{BusySetDefault, 3, 10, 3, 20, 10, 50, 90, 0, true, true};
+const JobProfile kDeleteMemoryProfile{BusyDeleteMemory, 3, 1, 3, 2, 10, std::nullopt, 95, 1000, true, false};
+
+struct Query {
+  std::string_view command;
+  int maxPolls;
+  int positionAfter;
+};
+
+// The configuration queries of a retrieve after "?\r" and "SerialDriver?\r", in order.
+constexpr std::array<Query, 11> kRetrieveQueries{{
+    {"Config1?\r", 20, 47},
+    {"Config2?\r", 20, 54},
+    {"Config3?\r", 20, 59},
+    {"Config4?\r", 20, 66},
+    {"Config5?\r", 20, 80},
+    {"EarlyWarning?\r", 20, 85},
+    {"Modem?\r", 10, 90},
+    {"Modem2?\r", 10, 92},
+    {"System?\r", 10, 94},
+    {"Security?\r", 10, 96},
+    {"??\r", 10, 99},
+}};
+// The last five queries are followed by a further short wait.
+constexpr std::size_t kQueriesWithTrailingWait = 5;
+
+constexpr std::string_view kMemoryDelete = "MemoryDelete";
+constexpr int kMemoryDeletePasses = 63;
+constexpr int kMemoryDeleteDone = 60;
+
+// Opens the port from the "PC COM" settings between the profile's first two positions.
+void OpenFromSettings(JobFrame& job, const JobProfile& profile) {
+  if (profile.firstPosition) job.Progress(*profile.firstPosition);
+  job.OpenPort(job.PortNumber(), job.PcBaud());
+  job.Progress(profile.positionAfterOpen);
+}
+
+// The count of the last "MemoryDelete" line of the reply, 0 when there is none. Several counts
+// can arrive between two passes; the newest one tells how far the logger is.
+int LastMemoryDeleteCount(std::string_view reply) {
+  const std::size_t at = reply.rfind(kMemoryDelete);
+  if (at == std::string_view::npos) return 0;
+  return ReadInteger(reply.substr(at + kMemoryDelete.size()));
+}
+
+// Whether the last "MemoryDelete" line of the reply has its line end yet.
+bool LastMemoryDeleteLineComplete(std::string_view reply) {
+  const std::size_t at = reply.rfind(kMemoryDelete);
+  return at == std::string_view::npos ||
+         reply.find_first_of("\r\n", at) != std::string_view::npos;
+}
+
+}  // namespace
+
+JobResult RunRetrieveJob(JobContext& context) {
+  JobFrame job(context, kRetrieveProfile);
+  ApplyRetrieveBaseline(*context.configuration.Lock());
+  const PortLease lease = context.link.PortOwner().Acquire();
+  job.Guarded([&] {
+    OpenFromSettings(job, kRetrieveProfile);
+    job.Handshake();
+    job.ConfirmPassword();
+
+    job.Progress(10);
+    job.Wait(2);
+    job.ZeroReply(3000);
+    job.Ask("?\r", "OK", 10);
+    job.ParseReply();
+    job.Progress(20);
+
+    job.ZeroReply(kReplyBufferSize);
+    job.Wait(2);
+    job.Ask("SerialDriver?\r", "\r\nOK", 100);
+    {
+      const std::string reply(job.ReplyText());
+      ReadSerialDrivers(reply, context.configuration.Lock()->serialDrivers);
+    }
+    job.Progress(40);
+
+    for (std::size_t i = 0; i < kRetrieveQueries.size(); ++i) {
+      const Query& query = kRetrieveQueries[i];
+      job.ZeroReply(3000);
+      job.Wait(2);
+      job.Ask(query.command, "\r\nOK", query.maxPolls);
+      if (i >= kRetrieveQueries.size() - kQueriesWithTrailingWait) job.Wait(2);
+      job.ParseReply();
+      job.Progress(query.positionAfter);
+    }
+
+    job.ZeroReply(3000);
+    job.LeaveServiceMode();
+  });
+  job.ShowFinalMessage();
+  return job.End();
+}
+
+JobResult RunSetDefaultJob(JobContext& context) {
+  JobFrame job(context, kSetDefaultProfile);
+  const PortLease lease = context.link.PortOwner().Acquire();
+  job.Guarded([&] {
+    OpenFromSettings(job, kSetDefaultProfile);
+    job.Handshake();
+    job.Wait(2);
+    job.ZeroReply(3000);
+    job.Ask("SetDefaultConfig\r", "OK", 100);
+    job.ParseReply();
+    job.Progress(70);
+    job.ZeroReply(3000);
+    job.LeaveServiceMode();
+  });
+  job.ShowFinalMessage();
+  return job.End();
+}
+
+JobResult RunDeleteMemoryJob(JobContext& context) {
+  JobFrame job(context, kDeleteMemoryProfile);
+  const PortLease lease = context.link.PortOwner().Acquire();
+  job.Guarded([&] {
+    OpenFromSettings(job, kDeleteMemoryProfile);
+    job.Handshake();
+    job.ConfirmPassword();
+    if (job.status == JobOk) {
+      job.Wait(2);
+      job.ZeroReply(3000);
+      job.Exchange("DeleteIntMemory\r", "", 0);
+      job.ParseReply();
+      job.Progress(2);
+      for (int pass = 0; pass < kMemoryDeletePasses; ++pass) {
+        job.ZeroReply(3000);
+        // Listening only: nothing is sent and what arrived since the last pass is kept.
+        job.Ask("", kMemoryDelete, 1000);
+        // A count line cut by a read's time-out is completed before it is read.
+        for (int read = 0; job.status == JobOk && read < 10 &&
+                           !LastMemoryDeleteLineComplete(job.ReplyText());
+             ++read) {
+          unsigned char chunk[kReadChunk] = {};
+          const std::size_t received = job.Link().Port().ReadEx(chunk, sizeof chunk);
+          job.Link().Reply().AppendFiltered(chunk, std::min(received, sizeof chunk));
+        }
+        const int count = LastMemoryDeleteCount(job.ReplyText());
+        job.Progress(static_cast<int>(count * 1.5));
+        if (count >= kMemoryDeleteDone) break;
+        job.Wait(500);
+      }
+    }
+    job.ZeroReply(3000);
+    job.LeaveServiceMode();
+  });
+  job.ShowFinalMessage();
+  return job.End();
+}
+
+void ReadSerialDrivers(std::string_view reply, SerialDriverList& drivers) {
+  std::string text(reply);
+  // The logger may echo the query; the echo is removed where it stands.
+  constexpr std::string_view kEcho = "SerialDriver?\r\n";
+  if (const std::size_t echo = text.find(kEcho); echo != std::string::npos) text.erase(echo, kEcho.size());
+
+  std::size_t entry = 0;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos && entry < drivers.size();
+       start = end + 1, end = text.find('\n', start)) {
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    if (line.size() <= 4) continue;
+    const std::size_t comma1 = line.find(',');
+    const std::size_t comma2 = comma1 == std::string_view::npos ? comma1 : line.find(',', comma1 + 1);
+    const std::size_t cr = line.find('\r');
+    auto piece = [&](std::size_t from, std::size_t to) -> std::string_view {
+      if (from == std::string_view::npos || to == std::string_view::npos || to < from) return {};
+      return line.substr(from, to - from);
+    };
+    SerialDriverEntry& target = drivers[entry++];
+    target.number = ReadInteger(piece(0, comma1));
+    target.isDriver = ReadInteger(piece(comma1 == std::string_view::npos ? comma1 : comma1 + 1, comma2));
+    target.name = SingleBytesToText(piece(comma2 == std::string_view::npos ? comma2 : comma2 + 1, cr));
+  }
+}
+
+}  // namespace strandix

@@ -1,0 +1,318 @@
+// The send job: every setting and channel line at the PC baud rate, then "SaveConfig" and the
+// final early-warning switch at the logger's new Serial2 rate.
+
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "device/JobFrame.h"
+#include "model/Numbers.h"
+#include "model/Text.h"
+#include "script/ScriptWriter.h"
+
+namespace strandix {
+
+namespace {
+
+const JobProfile kSendProfile{BusySend, std::nullopt, 1, 2, 1, 100, 2, 0, 0, false, false};
+
+// One line of phase 1, or (with an empty line) only a progress position.
+struct SendStep {
+  Text line;
+  std::string_view lineEnd = "\r";
+  bool channel = false;     // channel lines clear only 300 bytes of the reply first
+  long waitBefore = 1;
+  std::optional<int> position;
+};
+
+class SendPlan {
+ public:
+  void Line(Text line, std::optional<int> position = std::nullopt, std::string_view lineEnd = "\r",
+            long waitBefore = 1) {
+    steps.push_back({std::move(line), lineEnd, false, waitBefore, position});
+  }
+  void ChannelLine(Text line, int position) { steps.push_back({std::move(line), "\r", true, 1, position}); }
+  void Position(int position) { steps.push_back({Text(), "\r", false, 0, position}); }
+
+  std::vector<SendStep> steps;
+};
+
+// Lines whose value is a password are reported by their keyword alone.
+bool IsPasswordKeyword(std::string_view keyword) {
+  for (std::string_view secret :
+       {"ModemPIN", "Password", "PasswordConfig", "PasswordApn", "Password2", "SecurePassword"}) {
+    if (keyword == secret) return true;
+  }
+  return false;
+}
+
+std::string FailedEntry(std::string_view line) {
+  const std::string_view keyword = line.substr(0, line.find(' '));
+  return std::string(IsPasswordKeyword(keyword) ? keyword : line);
+}
+
+int Cut(double position) { return static_cast<int>(position); }
+
+// Channel groups report a position after each row and a closing one after the group.
+template <class Rows, class MakeLine, class PositionOf>
+void ChannelGroup(SendPlan& plan, const Rows& rows, int firstRow, int lastRow, MakeLine makeLine,
+                  PositionOf positionOf, int closing) {
+  for (int row = firstRow; row <= lastRow; ++row) {
+    plan.ChannelLine(makeLine(rows[row - 1], row), positionOf(row));
+  }
+  plan.Position(closing);
+}
+
+// The date and time lines: the texts typed on the System page when "set time" is on and all
+// three are filled in, otherwise the PC's clock when "set system time" is on, otherwise none.
+struct ClockLine {
+  Text line;
+  std::string_view lineEnd;
+};
+
+std::optional<ClockLine> DateLine(const LoggerConfiguration& config, const std::tm& now) {
+  const LoggerSettings& s = config.settings;
+  if (config.pcLink.setTime == 1 && !s.dateDay.empty() && !s.dateMonth.empty() && !s.dateYear.empty()) {
+    return ClockLine{"Date " + s.dateDay + "." + s.dateMonth + "." + s.dateYear, "\r\n"};
+  }
+  if (config.pcLink.setSystemTime == 1) {
+    return ClockLine{"Date " + FormatInteger(now.tm_mday) + "." + FormatInteger(now.tm_mon + 1) + "." +
+                         FormatInteger(now.tm_year + 1900),
+                     "\r"};
+  }
+  return std::nullopt;
+}
+
+std::optional<ClockLine> TimeLine(const LoggerConfiguration& config, const std::tm& now) {
+  const LoggerSettings& s = config.settings;
+  if (config.pcLink.setTime == 1 && !s.timeHour.empty() && !s.timeMinute.empty() && !s.timeSecond.empty()) {
+    return ClockLine{"Time " + s.timeHour + ":" + s.timeMinute + ":" + s.timeSecond, "\r\n"};
+  }
+  if (config.pcLink.setSystemTime == 1) {
+    return ClockLine{"Time " + FormatInteger(now.tm_hour) + ":" + FormatInteger(now.tm_min) + ":" +
+                         FormatInteger(now.tm_sec),
+                     "\r"};
+  }
+  return std::nullopt;
+}
+
+// Phase 1 up to the early-warning switch before the SMS numbers (lines 1 to 44).
+SendPlan PlanBeforeSms(const LoggerConfiguration& c) {
+  const LoggerSettings& s = c.settings;
+  SendPlan plan;
+  plan.Line("EWS 0");
+  plan.Line(KeywordLine("Name", s.name));
+  plan.Line(IntegerLine("MeasInterval", s.measInterval), 3);
+  plan.Line(IntegerLine("MeasDelay", s.measDelay), 4);
+  plan.Line(IntegerLine("RepInterval", s.repInterval), 5);
+  plan.Line(IntegerLine("LogInterval", s.logInterval), 6);
+  plan.Line(KeywordLine("Serial1", s.serial1), 6);
+  plan.Line(KeywordLine("DataFormat", DataFormatCode(s.dataFormat)), 7);
+  plan.Line(KeywordLine("RS485Address", s.rs485Address), 7);
+  plan.Line(KeywordLine("RS485", FlagValue(s.rs485)), 8);
+  plan.Line(ModemIntervalLine(s.modemInterval), 9);
+  plan.Line(ModemOnTimeLine(s.modemOnHour, s.modemOnMinute), 10);
+  plan.Line(IntegerLine("ModemOnDuration", s.modemOnDuration), 11);
+  plan.Line(KeywordLine("ModemPIN", s.modemPin), 12);
+  plan.Line(KeywordLine("APN", s.apn), 13);
+  plan.Line(KeywordLine("IP", s.ip), 14);
+  plan.Line(KeywordLine("EmailFrom", s.emailFrom), 15);
+  plan.Line(KeywordLine("EmailTo", s.emailTo), 16);
+  plan.Line(KeywordLine("UserName", s.userName), 17);
+  plan.Line(KeywordLine("Password", s.password), 18);
+  plan.Line(KeywordLine("TimeServer", s.timeServer), 19);
+  plan.Line(IntegerLine("TimeZone", s.timeZone), 20);
+  plan.Line(KeywordLine("Ftp", FtpValue(s.modemMode)), 21);
+  plan.Line(KeywordLine("Attachement", AttachementValue(s.attachment)), 22);
+  plan.Line(KeywordLine("NetworkType", s.networkType), 23);
+  plan.Line(KeywordLine("Operator", s.networkOperator), 23);
+  plan.Line(KeywordLine("SecurePassword", s.securePassword), 23);
+  plan.Line(KeywordLine("Security", SecuritySwitchValue(s.security)), 24);
+
+  ChannelGroup(plan, c.analog, 1, kFixedRangeAnalogRows, AnalogLine, [](int k) { return 21 + k; }, 30);
+  ChannelGroup(plan, c.analog, kFixedRangeAnalogRows + 1, kAnalogRows, AnalogLine,
+               [](int k) { return Cut(30 + (k - 9) * 0.8); }, 40);
+  ChannelGroup(plan, c.digital, 1, kDigitalRows, DigitalLine, [](int k) { return Cut(40 + (k - 1) * 1.2); }, 50);
+  ChannelGroup(plan, c.internal, 1, kInternalRows, InternalLine, [](int k) { return Cut(50 + (k - 1) * 0.7); }, 60);
+  ChannelGroup(plan, c.serial, 1, kSerialRows, SerialLine, [](int k) { return Cut(60 + (k - 1) * 1.2); }, 70);
+  ChannelGroup(plan, c.outputs, 1, kOutputRows, OutputLine, [](int k) { return Cut(70 + (k - 1) * 0.3); }, 80);
+  ChannelGroup(plan, c.ews, 1, kEwsRows, EwsLine, [](int k) { return Cut(80 + (k - 1) * 0.3); }, 85);
+  // Polynomials go from P16 down to P1.
+  for (int m = 0; m < kPolynomialRows; ++m) {
+    const int row = kPolynomialRows - m;
+    plan.Line(PolynomialLine(c.polynomials[row - 1], row), Cut(85 + m * 0.3));
+  }
+  plan.Position(90);
+
+  plan.Line(KeywordLine("IPConnect", s.ipConnect), 91);
+  plan.Line(KeywordLine("IPConfig", s.ipConfig), 92);
+  plan.Line(KeywordLine("UserNameConfig", s.userNameConfig), 93);
+  plan.Line(KeywordLine("PasswordConfig", s.passwordConfig), 93);
+  plan.Line(KeywordLine("UserNameApn", s.userNameApn), 94);
+  plan.Line(KeywordLine("PasswordApn", s.passwordApn), 94);
+  plan.Line(KeywordLine("SmsCenter", s.smsCenter), 94);
+  plan.Line("EWS 0", 94, "\r\n", 2);
+  return plan;
+}
+
+// Phase 1 after the SMS numbers (lines 46 to 60).
+SendPlan PlanAfterSms(const LoggerConfiguration& c, const std::tm& now) {
+  const LoggerSettings& s = c.settings;
+  SendPlan plan;
+  plan.Line(KeywordLine("Latitude", s.latitude), 94);
+  plan.Line(KeywordLine("Longitude", s.longitude), 94);
+  plan.Line(KeywordLine("Altitude", s.altitude), 94);
+  plan.Line(KeywordLine("PSLevel", s.psLevel), 94);
+  plan.Line(KeywordLine("ReportFile", s.reportFile), 94);
+  plan.Line(KeywordLine("ModemDebug", s.modemDebug), 94);
+  plan.Line(KeywordLine("DataFormat2", DataFormatCode(s.dataFormat2)), 94);
+  plan.Line(KeywordLine("IP2", s.ip2), 94);
+  plan.Line(KeywordLine("UserName2", s.userName2), 94);
+  plan.Line(KeywordLine("Password2", s.password2), 94);
+  plan.Line(KeywordLine("WmoId", s.wmoId), 94);
+  plan.Line(KeywordLine("IPReport", s.ipReport), 94);
+  plan.Line(KeywordLine("ReportServerType", ReportServerTypeCode(s.reportServerType)), 94);
+  if (auto date = DateLine(c, now)) {
+    plan.Line(date->line, 96, date->lineEnd);
+  } else {
+    plan.Position(96);
+  }
+  if (auto time = TimeLine(c, now)) {
+    plan.Line(time->line, 97, time->lineEnd);
+  } else {
+    plan.Position(97);
+  }
+  return plan;
+}
+
+class SendJob {
+ public:
+  explicit SendJob(JobContext& context) : job_(context, kSendProfile) {
+    config_ = *context.configuration.Lock();
+  }
+
+  JobResult Run() {
+    const PortLease lease = job_.Link().PortOwner().Acquire();
+    const int port = job_.PortNumber();
+    const bool phase1Done = job_.Guarded([&] { PhaseOne(port); });
+    if (phase1Done && job_.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
+    job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial1;
+    job_.ShowFinalMessage();
+    if (!failed_.empty() && !job_.result.stopped) ShowFailed();
+    job_.result.failedCommands = failed_;
+    return job_.End();
+  }
+
+ private:
+  void PhaseOne(int port) {
+    job_.OpenPort(port, job_.PcBaud());
+    job_.Progress(kSendProfile.positionAfterOpen);
+    job_.Handshake();
+    if (job_.ReplyText().find("Password Required") != std::string_view::npos) {
+      job_.Progress(2);
+      job_.Wait(2);
+      job_.ZeroReply(3000);
+      job_.Ask("SecPassConfirm " + config_.settings.securePassword + "\r", "OK", 10);
+      if (job_.status != JobOk) job_.status = JobPasswordRefused;
+    }
+    // No answer or a refused password: nothing is sent, the port stays as it is.
+    if (job_.status != JobOk) return;
+
+    const std::time_t seconds = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&seconds, &now);
+
+    RunSteps(PlanBeforeSms(config_).steps);
+    SendSmsNumbers();
+    RunSteps(PlanAfterSms(config_, now).steps);
+
+    job_.Wait(1);
+    job_.Exchange(KeywordLine("Serial2", config_.settings.serial2) + "\r", "", 0);
+    SerialLink& link = job_.Link().Port();
+    link.Flush();
+    job_.Wait(50);
+    link.Close();
+    job_.Progress(98);
+  }
+
+  void PhaseTwo(int port) {
+    job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
+    job_.Wait(500);
+    job_.OpenPort(port, static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)));
+    job_.Wait(500);
+
+    SaveConfig();
+    job_.Progress(99);
+    job_.Wait(2);
+    job_.ZeroReply(3000);
+    SendConfirmed(config_.settings.ewsEnabled == 1 ? "EWS 1" : "EWS 0", "\r\n");
+    job_.Progress(99);
+    SaveConfig();
+    job_.Progress(99);
+
+    job_.Wait(1);
+    job_.Exchange("Exit\r", "", 0);
+    job_.Progress(100);
+    SerialLink& link = job_.Link().Port();
+    link.Flush();
+    link.Close();
+    job_.Progress(0);
+  }
+
+  // "\r" to wake the logger, then "SaveConfig", each after clearing old input.
+  void SaveConfig() {
+    SerialLink& link = job_.Link().Port();
+    job_.Wait(1);
+    job_.ZeroReply(3000);
+    link.DiscardInput();
+    job_.Exchange("\r", "", 0);
+    job_.Wait(1);
+    job_.ZeroReply(3000);
+    link.DiscardInput();
+    SendConfirmed(Text(kSaveConfigLine), "\r");
+  }
+
+  void RunSteps(const std::vector<SendStep>& steps) {
+    for (const SendStep& step : steps) {
+      if (!step.line.empty()) {
+        job_.Wait(step.waitBefore);
+        job_.ZeroReply(step.channel ? 300 : 3000);
+        SendConfirmed(step.line, step.lineEnd);
+      }
+      if (step.position) job_.Progress(*step.position);
+    }
+  }
+
+  // The SMS numbers stop at the first one the logger does not confirm.
+  void SendSmsNumbers() {
+    for (int n = 1; n <= kSmsNumbers; ++n) {
+      job_.Wait(1);
+      job_.ZeroReply(3000);
+      if (!SendConfirmed(SmsNumberLine(n, config_.smsNumbers[n - 1]), "\r")) break;
+    }
+    job_.Progress(95);
+  }
+
+  // Sends one line expecting "OK"; a line that gets none goes into the failed list. A line that
+  // does not fit the logger's 127-byte command limit, or holds a character the line cannot
+  // carry, is not sent at all (a cut setting would be a wrong one) and is listed as failed.
+  bool SendConfirmed(const Text& line, std::string_view lineEnd) {
+    const std::optional<std::string> bytes = LineBytes(line, lineEnd);
+    const bool sendable = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
+    if (sendable && job_.Link().ExchangeCommand(*bytes, "OK", 10) == 0) return true;
+    failed_.push_back(FailedEntry(line));
+    return false;
+  }
+
+  void ShowFailed() { job_.Host().ShowFailedCommands(failed_); }
+
+  JobFrame job_;
+  LoggerConfiguration config_;
+  std::vector<std::string> failed_;
+};
+
+}  // namespace
+
+JobResult RunSendJob(JobContext& context) { return SendJob(context).Run(); }
+
+}  // namespace strandix
