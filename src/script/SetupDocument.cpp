@@ -42,9 +42,9 @@ void SyncDirectory(const std::filesystem::path& folder) {
   }
 }
 
-// Replaces target with text, never leaving a half-written target behind: the text goes to a
-// temporary file beside it, is flushed to the disk, and only then renamed over the target.
-FileResult ReplaceFile(const std::filesystem::path& requested, std::string_view text) {
+}  // namespace
+
+FileResult ReplaceFileContent(const std::filesystem::path& requested, std::string_view text) {
   std::error_code ec;
   // Saving through a symbolic link updates the file it points to, not the link.
   std::filesystem::path target = requested;
@@ -83,8 +83,6 @@ FileResult ReplaceFile(const std::filesystem::path& requested, std::string_view 
   SyncDirectory(folder);
   return {};
 }
-
-}  // namespace
 
 CVantrelSetupDoc::CVantrelSetupDoc(SharedConfiguration& configuration, DeviceLink& link, JobHost& host)
     : configuration_(configuration), link_(link), host_(host), context_{link, configuration, host} {}
@@ -140,7 +138,7 @@ FileResult CVantrelSetupDoc::Save(const std::filesystem::path& path) {
   if (storeActivePage_) storeActivePage_();
   std::ostringstream text;
   WriteSetupScript(*configuration_.Lock(), text);
-  FileResult result = ReplaceFile(path, text.str());
+  FileResult result = ReplaceFileContent(path, text.str());
   if (result) path_ = path;
   return result;
 }

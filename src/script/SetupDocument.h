@@ -12,6 +12,7 @@
 #include <istream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "device/DeviceLink.h"
@@ -37,6 +38,12 @@ struct FileResult {
   std::string error;  // the system's reason for Failed, e.g. "No space left on device"
   explicit operator bool() const { return status == FileStatus::Done; }
 };
+
+// Replaces the file at path with content without ever leaving it half written: the content goes to
+// a temporary file in the same folder, is flushed to the disk and only then renamed over the
+// target. A new file is readable by its owner only; an existing one keeps its permissions; a
+// symbolic link keeps pointing at the file it names, which is replaced.
+FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
 
 class CVantrelSetupDoc {
  public:

@@ -1,8 +1,178 @@
-// Placeholder: this command group is not built yet and adds no subcommands.
+// retrieve, send, set-default and delete-memory: the device jobs of the desktop application's
+// buttons, run on a new configuration exactly as the button would run them.
+
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "app/cli/CliJobHost.h"
 #include "app/cli/Commands.h"
+#include "app/cli/ConfigurationJson.h"
+#include "device/RoutedSerialPort.h"
+#include "model/Numbers.h"
+#include "script/ScriptWriter.h"
+#include "script/SetupDocument.h"
 
 namespace strandix {
 
-void AddDeviceCommands(CLI::App&, CliContext&) {}
+namespace {
+
+constexpr int kExitUnconfirmedLines = 3;
+
+struct DeviceOptions {
+  std::string port = "COM1";
+  std::string device;
+  std::string baud = "115200";
+  std::string input;      // -i FILE, or send's FILE
+  std::string output;     // -o OUT; empty: standard output
+  bool json = false;
+  bool setSystemTime = false;
+  bool setTime = false;
+};
+
+enum class Job { Retrieve, Send, SetDefault, DeleteMemory };
+
+void AddLinkOptions(CLI::App& command, DeviceOptions& options) {
+  command.add_option("--port", options.port, "The logger's COM port, COMn (default COM1)");
+  command.add_option("--device", options.device, "Use PATH as that port's device for this run")
+      ->option_text("PATH");
+  command.add_option("--baud", options.baud, "The PC baud rate (default 115200)")->option_text("RATE");
+}
+
+void AddOutputOptions(CLI::App& command, DeviceOptions& options) {
+  command.add_option("-o,--output", options.output, "Write to this file instead of standard output")
+      ->option_text("OUT");
+  command.add_flag("--json", options.json, "Write the configuration as JSON instead of a setup file");
+}
+
+bool IsStandardStream(const std::ostream& stream, const std::ostream& standard) { return &stream == &standard; }
+
+// Writes the configuration the job left behind, as a setup file or as JSON.
+bool WriteResult(CliContext& context, CVantrelSetupDoc& document, const DeviceOptions& options) {
+  std::ostringstream content;
+  {
+    auto config = document.Configuration().Lock();
+    if (options.json) {
+      WriteConfigurationJson(*config, content);
+    } else {
+      WriteSetupScript(*config, content);
+    }
+  }
+  if (options.output.empty()) {
+    context.out << content.view();
+    context.out.flush();
+    if (!context.out) {
+      context.Fail(kExitUsage, "cannot write standard output");
+      return false;
+    }
+    return true;
+  }
+  const FileResult written = ReplaceFileContent(options.output, content.view());
+  if (!written) {
+    context.Fail(kExitUsage, "cannot write '" + options.output + "': " + written.error);
+    return false;
+  }
+  return true;
+}
+
+bool Launch(CVantrelSetupDoc& document, Job job) {
+  switch (job) {
+    case Job::Retrieve: return document.StartRetrieve();
+    case Job::Send: return document.StartSend();
+    case Job::SetDefault: return document.StartSetDefault();
+    case Job::DeleteMemory: return document.StartDeleteMemory();
+  }
+  return false;
+}
+
+void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job) {
+  static const std::regex kComPort("COM[0-9]{1,3}");
+  if (!std::regex_match(options.port, kComPort)) {
+    context.Fail(kExitUsage, "--port expects COMn, not '" + options.port + "'");
+    return;
+  }
+  std::int32_t baud = 0;
+  if (!TryReadInteger(options.baud, baud) || baud <= 0) {
+    context.Fail(kExitUsage, "--baud expects a bit rate, not '" + options.baud + "'");
+    return;
+  }
+  const int portNumber = ReadInteger(std::string_view(options.port).substr(3));
+
+  auto configuration = std::make_unique<SharedConfiguration>();
+  RoutedSerialPort port(portNumber, options.device);
+  SystemClock clock;
+  DeviceLink link(port, clock);
+  const bool terminalErr = IsStandardStream(context.err, std::cerr) && ::isatty(STDERR_FILENO);
+  const bool terminalIn = &context.in == &std::cin && ::isatty(STDIN_FILENO);
+  CliJobHost host(context.in, context.err, terminalErr, terminalIn);
+  CVantrelSetupDoc document(*configuration, link, host);
+
+  document.OnNewDocument();
+  if (!options.input.empty()) {
+    const FileResult opened = document.Open(options.input);
+    if (!opened) {
+      context.Fail(kExitUsage, "cannot read '" + options.input + "': " + opened.error);
+      return;
+    }
+  }
+  {
+    auto config = configuration->Lock();
+    config->pcLink.comPort = options.port;
+    config->pcLink.pcBaud = options.baud;
+    if (job == Job::Send) {
+      config->pcLink.setSystemTime = options.setSystemTime ? 1 : 0;
+      config->pcLink.setTime = options.setTime ? 1 : 0;
+    }
+  }
+
+  Launch(document, job);
+  const JobResult result = document.WaitForJob();
+
+  if (job == Job::Retrieve || job == Job::SetDefault) {
+    if (!WriteResult(context, document, options)) return;
+  }
+  if (result.status != JobOk) {
+    context.exitStatus = result.status;
+  } else if (!result.failedCommands.empty()) {
+    context.exitStatus = kExitUnconfirmedLines;
+  }
+}
+
+CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name, const char* help,
+                           Job job) {
+  auto options = std::make_shared<DeviceOptions>();
+  CLI::App* command = app.add_subcommand(name, help);
+  if (job == Job::Send) {
+    command->add_option("FILE", options->input, "The setup file to send")->required();
+  }
+  AddLinkOptions(*command, *options);
+  if (job != Job::Send) {
+    command->add_option("-i,--input", options->input, "Open this setup file over the new configuration first")
+        ->option_text("FILE");
+  }
+  if (job == Job::Retrieve || job == Job::SetDefault) AddOutputOptions(*command, *options);
+  if (job == Job::Send) {
+    command->add_flag("--set-system-time", options->setSystemTime, "Set the logger's clock from the PC's");
+    command->add_flag("--set-time", options->setTime, "Set the logger's clock from the file's date and time");
+  }
+  command->callback([&context, options, job] { RunDeviceCommand(context, *options, job); });
+  return command;
+}
+
+}  // namespace
+
+void AddDeviceCommands(CLI::App& app, CliContext& context) {
+  AddDeviceCommand(app, context, "retrieve",
+                   "Read the logger's configuration and write it as a setup file (or JSON)", Job::Retrieve);
+  AddDeviceCommand(app, context, "send", "Write the setup file FILE into the logger and store it there",
+                   Job::Send);
+  AddDeviceCommand(app, context, "set-default",
+                   "Reset the logger to its default configuration and write what it reports", Job::SetDefault);
+  AddDeviceCommand(app, context, "delete-memory", "Delete the logger's internal measurement memory",
+                   Job::DeleteMemory);
+}
 
 }  // namespace strandix

@@ -1,0 +1,82 @@
+#include "app/cli/CliJobHost.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace strandix {
+
+namespace {
+
+// Switches the terminal's echo off for as long as it lives.
+class EchoOff {
+ public:
+  EchoOff() {
+    if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    active_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+  }
+  ~EchoOff() {
+    if (active_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+// The message box text as one line: its own line ends are not part of the line.
+std::string OneLine(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void CliJobHost::ReportProgress(int position) {
+  if (!showProgress_) return;
+  err_ << "\rProgress " << position << "%   " << std::flush;
+  progressShown_ = true;
+}
+
+void CliJobHost::EndProgressLine() {
+  if (!progressShown_) return;
+  err_ << '\n' << std::flush;
+  progressShown_ = false;
+}
+
+void CliJobHost::ShowFinalMessage(const FinalMessage& message) {
+  EndProgressLine();
+  err_ << OneLine(message.text) << '\n' << std::flush;
+}
+
+void CliJobHost::ShowFailedCommands(const std::vector<std::string>& commands) {
+  EndProgressLine();
+  err_ << "Commands with no response\n";
+  for (const std::string& command : commands) err_ << OneLine(command) << '\n';
+  err_ << std::flush;
+}
+
+std::optional<std::string> CliJobHost::AskPassword() {
+  EndProgressLine();
+  err_ << "Security Password: " << std::flush;
+  std::string line;
+  bool answered = false;
+  if (hideInput_) {
+    EchoOff echoOff;
+    answered = static_cast<bool>(std::getline(in_, line));
+    if (echoOff.Active()) err_ << '\n' << std::flush;  // the user's Enter was not echoed
+  } else {
+    answered = static_cast<bool>(std::getline(in_, line));
+  }
+  if (!answered) return std::nullopt;  // end of input: the dialog is cancelled
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace strandix

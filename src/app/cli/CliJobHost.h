@@ -1,0 +1,37 @@
+#pragma once
+// How a device job reaches the user of strandix-cli: progress on standard error while that is a
+// terminal, the final message and the list of unconfirmed commands as lines on standard error,
+// and the password prompt on standard error with the answer read from standard input.
+
+#include <istream>
+#include <ostream>
+
+#include "device/JobHost.h"
+
+namespace strandix {
+
+class CliJobHost final : public JobHost {
+ public:
+  // showProgress: standard error is a terminal. hideInput: standard input is a terminal whose
+  // echo is switched off while the password is typed.
+  CliJobHost(std::istream& in, std::ostream& err, bool showProgress, bool hideInput)
+      : in_(in), err_(err), showProgress_(showProgress), hideInput_(hideInput) {}
+  ~CliJobHost() override { EndProgressLine(); }
+
+  void ReportProgress(int position) override;
+  void ShowFinalMessage(const FinalMessage& message) override;
+  void ShowFailedCommands(const std::vector<std::string>& commands) override;
+  std::optional<std::string> AskPassword() override;
+  void PostRefreshAfterJob() override {}
+
+ private:
+  void EndProgressLine();
+
+  std::istream& in_;
+  std::ostream& err_;
+  bool showProgress_;
+  bool hideInput_;
+  bool progressShown_ = false;
+};
+
+}  // namespace strandix

@@ -1,0 +1,314 @@
+// The setup-file document: New, Open and Save with their busy rules, and the job launchers.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "RecordingHost.h"
+#include "ScriptedLogger.h"
+#include "script/ScriptWriter.h"
+#include "script/SetupDocument.h"
+
+namespace strandix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingHost;
+using testing::ScriptedLink;
+using testing::ScriptedLogger;
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  DocumentTest() {
+    link.probe = [this](int port) {
+      ++probes;
+      return port == 3 || port == 12 ? 1 : -1;
+    };
+    logger.Attach(port);
+    folder = fs::temp_directory_path() /
+             ("strandix-document-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    EXPECT_TRUE(document.OnNewDocument());
+  }
+  ~DocumentTest() override { fs::remove_all(folder); }
+
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void WriteAll(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  fs::perms Permissions(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
+  std::size_t FilesIn(const fs::path& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+
+  FakeClock clock;
+  ScriptedLink port{clock};
+  DeviceLink link{port, clock};
+  SharedConfiguration configuration;
+  RecordingHost host;
+  ScriptedLogger logger;
+  CVantrelSetupDoc document{configuration, link, host};
+  int probes = 0;
+  fs::path folder;
+};
+
+TEST_F(DocumentTest, NewProbesEveryPortAndIsRefusedWhileBusy) {
+  EXPECT_EQ(probes, 255);
+  EXPECT_EQ(configuration.Lock()->pcLink.comPortAvailable[3], 1);
+  EXPECT_EQ(configuration.Lock()->pcLink.comPortAvailable[4], 0);
+  EXPECT_EQ(configuration.Lock()->pcLink.comPortAvailable[12], 1);
+  EXPECT_TRUE(document.OnNewDocument());
+  EXPECT_EQ(probes, 510);
+
+  configuration.Lock()->settings.name = "Kept";
+  for (BusyBit bit : {BusyLive, BusySend}) {
+    ASSERT_TRUE(link.Busy().TrySet(bit));
+    EXPECT_FALSE(document.OnNewDocument());
+    EXPECT_EQ(configuration.Lock()->settings.name, "Kept");
+    link.Busy().Clear(bit);
+  }
+  EXPECT_EQ(probes, 510);
+}
+
+TEST_F(DocumentTest, CreatePagesHookRunsAtTheFirstNewOnly) {
+  int created = 0;
+  SharedConfiguration other;
+  CVantrelSetupDoc fresh(other, link, host);
+  fresh.SetCreatePagesHook([&] { ++created; });
+  fresh.OnNewDocument();
+  fresh.OnNewDocument();
+  EXPECT_EQ(created, 1);
+}
+
+TEST_F(DocumentTest, SaveThenOpenRestoresTheConfiguration) {
+  {
+    auto config = configuration.Lock();
+    config->settings.name = "Station TOKYO";
+    config->settings.measInterval = 600;
+    config->analog[9].range = "39";
+    config->smsNumbers[2] = "+41790000000";
+  }
+  const fs::path file = folder / "setup.txt";
+  ASSERT_TRUE(document.Save(file));
+  EXPECT_EQ(document.PathName(), file);
+  const std::string saved = ReadAll(file);
+
+  document.OnNewDocument();
+  EXPECT_TRUE(document.PathName().empty());
+  EXPECT_NE(configuration.Lock()->settings.name, "Station TOKYO");
+  ASSERT_TRUE(document.Open(file));
+  std::ostringstream reread;
+  WriteSetupScript(*configuration.Lock(), reread);
+  EXPECT_EQ(reread.str(), saved);
+  EXPECT_EQ(configuration.Lock()->settings.name, "Station TOKYO");
+}
+
+TEST_F(DocumentTest, OpenReadsOnlyCompleteCrLfLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expectedName;
+  };
+  const std::string longName(300, 'L');
+  const Case cases[] = {
+      {"one line", "Name Test\r\n", "Test"},
+      {"LF only", "Name Test\n", "Before"},
+      {"no line end", "MeasInterval 5\r\nName Test", "Before"},
+      {"long line", "Name " + longName + "\r\n", longName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    configuration.Lock()->settings.name = "Before";
+    const std::int32_t interval = configuration.Lock()->settings.measInterval;
+    WriteAll(folder / "in.txt", c.text);
+    ASSERT_TRUE(document.Open(folder / "in.txt"));
+    EXPECT_EQ(configuration.Lock()->settings.name, c.expectedName);
+    if (c.text.rfind("MeasInterval", 0) == 0) {
+      EXPECT_EQ(configuration.Lock()->settings.measInterval, 5);
+    } else {
+      EXPECT_EQ(configuration.Lock()->settings.measInterval, interval);
+    }
+  }
+}
+
+TEST_F(DocumentTest, OpenOfAMissingFileFails) {
+  const FileResult result = document.Open(folder / "missing.txt");
+  EXPECT_EQ(result.status, FileStatus::Failed);
+  EXPECT_FALSE(result.error.empty());
+}
+
+TEST_F(DocumentTest, FilesAreRefusedWhileADeviceJobRunsButNotDuringLive) {
+  const fs::path file = folder / "setup.txt";
+  WriteAll(file, "Name Old\r\n");
+  ASSERT_TRUE(link.Busy().TrySet(BusySend));
+  EXPECT_TRUE(document.IsJobRunning());
+  EXPECT_EQ(document.Save(file).status, FileStatus::RefusedBusy);
+  EXPECT_EQ(ReadAll(file), "Name Old\r\n");
+  EXPECT_EQ(document.Save(folder / "new.txt").status, FileStatus::RefusedBusy);
+  EXPECT_FALSE(fs::exists(folder / "new.txt"));
+  EXPECT_EQ(document.Open(file).status, FileStatus::RefusedBusy);
+  EXPECT_NE(configuration.Lock()->settings.name, "Old");
+  link.Busy().Clear(BusySend);
+
+  ASSERT_TRUE(link.Busy().TrySet(BusyLive));
+  EXPECT_FALSE(document.IsJobRunning());
+  EXPECT_TRUE(document.Save(folder / "live.txt"));
+  const std::string written = ReadAll(folder / "live.txt");
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 192);
+  EXPECT_TRUE(document.Open(file));
+  EXPECT_EQ(configuration.Lock()->settings.name, "Old");
+  link.Busy().Clear(BusyLive);
+}
+
+TEST_F(DocumentTest, SaveStoresThePageInFrontFirst) {
+  document.SetStoreActivePageHook([this] { configuration.Lock()->settings.name = "FromPage"; });
+  ASSERT_TRUE(document.Save(folder / "page.txt"));
+  EXPECT_EQ(ReadAll(folder / "page.txt").rfind("Name FromPage\r\n", 0), 0u);
+}
+
+TEST_F(DocumentTest, NewFilesAreOwnerOnlyAndExistingFilesKeepTheirPermissions) {
+  const fs::path fresh = folder / "fresh.txt";
+  ASSERT_TRUE(document.Save(fresh));
+  EXPECT_EQ(Permissions(fresh), fs::perms::owner_read | fs::perms::owner_write);
+
+  const fs::path shared = folder / "shared.txt";
+  WriteAll(shared, "old\r\n");
+  fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+  ASSERT_TRUE(document.Save(shared));
+  EXPECT_EQ(Permissions(shared), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::others_read);
+  EXPECT_EQ(FilesIn(folder), 2u);  // no temporary file left behind
+}
+
+TEST_F(DocumentTest, SaveThroughASymlinkReplacesTheFileItNames) {
+  const fs::path real = folder / "real.txt";
+  WriteAll(real, "old\r\n");
+  fs::create_symlink(real, folder / "link.txt");
+  ASSERT_TRUE(document.Save(folder / "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+  EXPECT_EQ(ReadAll(real).rfind("Name ", 0), 0u);
+}
+
+TEST_F(DocumentTest, FailedSaveLeavesNoTraceAndReportsTheReason) {
+  const fs::path directory = folder / "taken.txt";
+  fs::create_directory(directory);
+  const FileResult result = document.Save(directory);
+  EXPECT_EQ(result.status, FileStatus::Failed);
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_TRUE(fs::is_directory(directory));
+  EXPECT_EQ(FilesIn(folder), 1u);
+  EXPECT_EQ(document.Save(folder / "no-such-folder" / "x.txt").status, FileStatus::Failed);
+}
+
+// A host whose progress reports wait until the test opens the gate.
+class GatedHost : public RecordingHost {
+ public:
+  void ReportProgress(int position) override {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    lock.unlock();
+    RecordingHost::ReportProgress(position);
+  }
+  void WaitUntilReached() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return reached_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
+TEST_F(DocumentTest, LaunchersRefuseSilentlyWhileAJobRuns) {
+  GatedHost gated;
+  SharedConfiguration other;
+  CVantrelSetupDoc doc(other, link, gated);
+  ResetToDefaults(*other.Lock());
+  ASSERT_TRUE(doc.StartRetrieve());
+  gated.WaitUntilReached();
+  EXPECT_TRUE(doc.IsJobRunning());
+  EXPECT_FALSE(doc.StartSend());
+  EXPECT_FALSE(doc.StartRetrieve());
+  EXPECT_FALSE(doc.StartSetDefault());
+  EXPECT_FALSE(doc.StartDeleteMemory());
+  EXPECT_FALSE(doc.OnNewDocument());
+  gated.Open();
+  EXPECT_EQ(doc.WaitForJob().status, JobOk);
+  EXPECT_FALSE(doc.IsBusy());
+  EXPECT_TRUE(gated.messages.empty());
+
+  ASSERT_TRUE(link.Busy().TrySet(BusyLive));
+  EXPECT_FALSE(doc.StartRetrieve());
+  link.Busy().Clear(BusyLive);
+}
+
+TEST_F(DocumentTest, StoppingARunningJobClosesThePortQuietly) {
+  logger.silent = true;
+  std::atomic<bool> polling{false};
+  port.idle = [&] {
+    polling = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::string();
+  };
+  configuration.Lock()->pcLink.comPort = "COM2";
+  ASSERT_TRUE(document.StartDeleteMemory());
+  while (!polling) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  document.StopJob();
+  const JobResult result = document.WaitForJob();
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(port.IsPortOpen());
+  EXPECT_FALSE(document.IsBusy());
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(DocumentTest, EditingWhileARetrieveRunsIsSafe) {
+  logger.replies["?\r"] = "Name Remote\r\nMeasInterval 30 sec\r\n";
+  logger.replies["Config1?\r"] = "a 1, M=1, V=0, P=2, O=3\r\n";
+  configuration.Lock()->pcLink.comPort = "COM2";
+  configuration.Lock()->settings.securePassword = "kept";
+  std::atomic<bool> done{false};
+  std::thread editor([&] {
+    for (int i = 0; !done; ++i) {
+      auto config = configuration.Lock();
+      config->settings.emailTo = "user" + std::to_string(i);
+      config->analog[5].sensor = config->settings.name;
+    }
+  });
+  ASSERT_TRUE(document.StartRetrieve());
+  const JobResult result = document.WaitForJob();
+  done = true;
+  editor.join();
+  EXPECT_EQ(result.status, JobOk);
+  auto config = configuration.Lock();
+  EXPECT_EQ(config->settings.name, "Remote");
+  EXPECT_EQ(config->settings.measInterval, 30);
+  EXPECT_EQ(config->analog[0].measure, 1);
+  EXPECT_EQ(config->settings.securePassword, "kept");
+  EXPECT_EQ(host.refreshes, 1);
+}
+
+}  // namespace
+}  // namespace strandix

@@ -1,0 +1,246 @@
+// The send job on a scripted logger and the virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "RecordingHost.h"
+#include "ScriptedLogger.h"
+#include "device/Jobs.h"
+
+namespace strandix {
+namespace {
+
+using testing::RecordingHost;
+using testing::ScriptedLink;
+using testing::ScriptedLogger;
+
+class SendTest : public ::testing::Test {
+ protected:
+  SendTest() {
+    auto config = configuration.Lock();
+    ResetToDefaults(*config);
+    config->pcLink.comPort = "COM3";
+    config->pcLink.pcBaud = "9600";
+    config->settings.serial1 = "19200";
+    config->settings.serial2 = "57600";
+    logger.Attach(port);
+  }
+
+  JobResult Run() {
+    EXPECT_TRUE(link.Busy().TrySet(BusySend));
+    JobContext context{link, configuration, host};
+    JobResult result = RunSendJob(context);
+    EXPECT_FALSE(link.Busy().Any());
+    return result;
+  }
+
+  std::vector<std::string> Written(std::string_view prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : port.written) {
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  FakeClock clock;
+  ScriptedLink port{clock};
+  DeviceLink link{port, clock};
+  SharedConfiguration configuration;
+  RecordingHost host;
+  ScriptedLogger logger;
+};
+
+TEST_F(SendTest, ConfirmedSendStoresTheConfigurationAtTheNewRate) {
+  const JobResult result = Run();
+  EXPECT_EQ(result.status, JobOk);
+  EXPECT_TRUE(result.failedCommands.empty());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.failedLists.empty());
+  EXPECT_EQ(host.progress.back(), 0);
+  EXPECT_EQ(host.refreshes, 0);
+  EXPECT_EQ(configuration.Lock()->pcLink.pcBaud, "19200");
+  EXPECT_EQ(std::count(port.written.begin(), port.written.end(), "SaveConfig\r"), 2);
+  ASSERT_EQ(port.opens.size(), 2u);
+  EXPECT_EQ(port.opens[0].baud, 9600u);
+  EXPECT_EQ(port.opens[1].baud, 57600u);
+  EXPECT_EQ(port.opens[1].port, 3);
+
+  // The order around the rate change: "Serial2" ends phase 1, phase 2 stores and sets EWS.
+  const auto serial2 = std::find(port.written.begin(), port.written.end(), "Serial2 57600\r");
+  ASSERT_NE(serial2, port.written.end());
+  EXPECT_EQ(std::vector<std::string>(serial2, port.written.end()),
+            (std::vector<std::string>{"Serial2 57600\r", "\r", "SaveConfig\r", "EWS 0\r\n", "\r",
+                                      "SaveConfig\r", "Exit\r"}));
+  EXPECT_EQ(port.written[3], "EWS 0\r");  // the first line after the handshake
+}
+
+TEST_F(SendTest, LinesFollowTheFixedOrder) {
+  Run();
+  std::vector<std::string> firstWords;
+  for (const std::string& line : port.written) firstWords.push_back(line.substr(0, line.find_first_of(" \r")));
+  const std::vector<std::string> expectedOrder = {
+      "EWS", "Name", "MeasInterval", "MeasDelay", "RepInterval", "LogInterval", "Serial1", "DataFormat",
+      "RS485Address", "RS485", "ModemInterval", "ModemOnTime", "ModemOnDuration", "ModemPIN", "APN", "IP",
+      "EmailFrom", "EmailTo", "UserName", "Password", "TimeServer", "TimeZone", "Ftp", "Attachement",
+      "NetworkType", "Operator", "SecurePassword", "Security"};
+  EXPECT_EQ(std::vector<std::string>(firstWords.begin() + 3, firstWords.begin() + 3 + expectedOrder.size()),
+            expectedOrder);
+  std::vector<std::string> tables;
+  for (const std::string& word : firstWords) {
+    if (word.size() == 1 && (tables.empty() || tables.back() != word)) tables.push_back(word);
+  }
+  EXPECT_EQ(tables, (std::vector<std::string>{"a", "d", "i", "s", "o", "e", "p"}));
+  const std::vector<std::string> polynomials = Written("p ");
+  ASSERT_EQ(polynomials.size(), 16u);
+  EXPECT_EQ(polynomials.front().rfind("p 16,", 0), 0u);
+  EXPECT_EQ(polynomials.back().rfind("p 1,", 0), 0u);
+  EXPECT_EQ(Written("SmsNumber").size(), 16u);
+  EXPECT_EQ(Written("a ").front().back(), '\r');
+}
+
+TEST_F(SendTest, ProgressMovesBackTwice) {
+  Run();
+  const std::vector<int>& p = host.progress;
+  auto follows = [&](int from, int to) {
+    return std::adjacent_find(p.begin(), p.end(), [&](int a, int b) { return a == from && b == to; }) != p.end();
+  };
+  EXPECT_TRUE(follows(66, 60));
+  EXPECT_TRUE(follows(95, 94));
+  EXPECT_EQ(p.front(), 1);
+}
+
+TEST_F(SendTest, RejectedLinesAreListedAndTheSendGoesOn) {
+  configuration.Lock()->settings.measInterval = 600;
+  configuration.Lock()->settings.password = "mail-secret";
+  logger.refuses = [](const std::string& line) {
+    return line == "MeasInterval 600\r" || line.rfind("Password ", 0) == 0;
+  };
+  const JobResult result = Run();
+  EXPECT_EQ(result.status, JobOk);
+  const std::vector<std::string> expected{"MeasInterval 600", "Password"};
+  EXPECT_EQ(result.failedCommands, expected);
+  ASSERT_EQ(host.failedLists.size(), 1u);
+  EXPECT_EQ(host.failedLists[0], expected);
+  EXPECT_EQ(std::count(port.written.begin(), port.written.end(), "SaveConfig\r"), 2);
+}
+
+TEST_F(SendTest, SmsNumbersStopAtTheFirstRefusal) {
+  {
+    auto config = configuration.Lock();
+    for (int n = 0; n < kSmsNumbers; ++n) config->smsNumbers[n] = "+4179000000" + std::to_string(n);
+  }
+  logger.refuses = [](const std::string& line) { return line.rfind("SmsNumber 3 ", 0) == 0; };
+  const JobResult result = Run();
+  std::vector<std::string> sms = Written("SmsNumber");
+  sms.erase(std::unique(sms.begin(), sms.end()), sms.end());  // a refused line is tried three times
+  EXPECT_EQ(sms.size(), 3u);
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"SmsNumber 3 +41790000002"}));
+}
+
+TEST_F(SendTest, OverlongLineIsNotSentButListed) {
+  configuration.Lock()->settings.name = std::string(130, 'N');
+  const JobResult result = Run();
+  EXPECT_TRUE(Written("Name").empty());
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Name " + std::string(130, 'N')}));
+  EXPECT_EQ(result.status, JobOk);
+}
+
+TEST_F(SendTest, LargeNumbersAreSentWhole) {
+  configuration.Lock()->settings.measInterval = -2147483647;
+  Run();
+  EXPECT_EQ(Written("MeasInterval"), (std::vector<std::string>{"MeasInterval -2147483647\r"}));
+}
+
+TEST_F(SendTest, DateAndTimeLines) {
+  struct Case {
+    const char* name;
+    Flag setTime, setSystemTime;
+    const char* year;
+    bool pcDate, typedDate, typedTime;
+  };
+  const Case cases[] = {
+      {"typed", 1, 0, "2026", false, true, true},
+      {"typed but incomplete falls back to the PC", 1, 1, "", true, false, true},
+      {"PC clock", 0, 1, "2026", true, false, false},
+      {"neither", 0, 0, "2026", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.written.clear();
+    {
+      auto config = configuration.Lock();
+      config->pcLink.pcBaud = "9600";
+      config->pcLink.setTime = c.setTime;
+      config->pcLink.setSystemTime = c.setSystemTime;
+      config->settings.dateDay = "5";
+      config->settings.dateMonth = "7";
+      config->settings.dateYear = c.year;
+      config->settings.timeHour = "8";
+      config->settings.timeMinute = "9";
+      config->settings.timeSecond = "10";
+    }
+    const std::time_t seconds = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&seconds, &now);
+    Run();
+    const std::vector<std::string> dates = Written("Date ");
+    const std::vector<std::string> times = Written("Time ");
+    if (c.typedDate) {
+      EXPECT_EQ(dates, (std::vector<std::string>{"Date 5.7.2026\r\n"}));
+    } else if (c.pcDate) {
+      EXPECT_EQ(dates, (std::vector<std::string>{"Date " + std::to_string(now.tm_mday) + "." +
+                                                 std::to_string(now.tm_mon + 1) + "." +
+                                                 std::to_string(now.tm_year + 1900) + "\r"}));
+    } else {
+      EXPECT_TRUE(dates.empty());
+    }
+    if (c.typedTime) {
+      EXPECT_EQ(times, (std::vector<std::string>{"Time 8:9:10\r\n"}));
+    } else if (c.pcDate) {
+      ASSERT_EQ(times.size(), 1u);
+      EXPECT_EQ(times[0].back(), '\r');
+      EXPECT_EQ(times[0].find('\n'), std::string::npos);
+    } else {
+      EXPECT_TRUE(times.empty());
+    }
+  }
+}
+
+TEST_F(SendTest, ProtectedLoggerIsConfirmedWithoutADialog) {
+  logger.password = "secret";
+  struct Case {
+    std::string stored;
+    int status;
+  };
+  for (const Case& c : {Case{"secret", JobOk}, Case{"", JobPasswordRefused}}) {
+    SCOPED_TRACE(c.stored);
+    port.written.clear();
+    host.messages.clear();
+    configuration.Lock()->settings.securePassword = c.stored;
+    configuration.Lock()->pcLink.pcBaud = "9600";
+    EXPECT_EQ(Run().status, c.status);
+    EXPECT_EQ(host.passwordPrompts, 0);
+    EXPECT_EQ(port.written[3], "SecPassConfirm " + c.stored + "\r");
+    if (c.status != JobOk) {
+      // Nothing after the refused confirmation (tried three times).
+      EXPECT_EQ(port.written.back(), "SecPassConfirm \r");
+      EXPECT_EQ(port.written.size(), 6u);
+      EXPECT_EQ(host.messages, (std::vector<std::string>{"Security Password Required or Incorrect\r\n"}));
+    }
+  }
+}
+
+TEST_F(SendTest, FailedSendStillSetsThePcBaudToSerial1) {
+  logger.silent = true;
+  EXPECT_EQ(Run().status, JobNoResponse);
+  EXPECT_EQ(configuration.Lock()->pcLink.pcBaud, "19200");
+  EXPECT_EQ(port.closes, 0);  // the port is left as it was
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"No Response from Datalogger"}));
+}
+
+}  // namespace
+}  // namespace strandix
