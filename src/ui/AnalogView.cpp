@@ -1,0 +1,183 @@
+#include "ui/AnalogView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <string_view>
+#include <utility>
+
+#include "model/SharedConfiguration.h"
+#include "ui/DropDowns.h"
+#include "ui/FormGrid.h"
+#include "ui/SensorLists.h"
+
+namespace strandix {
+namespace {
+
+enum Column { kMeasure = 1, kVect, kPolarity, kRange, kRatio, kOutput, kSensor, kPoly };
+
+const QStringList kRangeItems = {"2500", "1250", "625", "312", "156", "78", "39", "19"};
+
+// The RANGE item a catalogue range text selects; the catalogue writes the third as "635mV".
+QString RangeItemFor(std::string_view catalogueRange) {
+  static const std::pair<std::string_view, const char*> table[] = {
+      {"2500mV", "2500"}, {"1250mV", "1250"}, {"635mV", "625"}, {"312mV", "312"},
+      {"156mV", "156"},   {"78mV", "78"},     {"39mV", "39"},   {"19mV", "19"}};
+  for (const auto& [text, item] : table) {
+    if (catalogueRange == text) return QString::fromLatin1(item);
+  }
+  return {};
+}
+
+bool HasFixedRange(int index) { return index < kFixedRangeAnalogRows; }
+
+}  // namespace
+
+CAnalogView::CAnalogView(PageHost& host, QWidget* parent) : CPageView(1, host, parent) {
+  QGridLayout* grid = nullptr;
+  QGroupBox* form = MakeRowForm(
+      tr("ANALOG"),
+      {"MEASURE", "VECT", "POLARITY", "RANGE", "RATIO", "OUTPUT", "SENSOR", "POLY"}, grid);
+  HeaderLabel(grid, kVect)->hide();
+  for (int index = 0; index < kAnalogRows; ++index) BuildRow(index, grid);
+  grid->setColumnMinimumWidth(kSensor, 190);
+  SetForm(form, true);
+  DeclareBindings();
+  DeclareVisibility();
+}
+
+void CAnalogView::BuildRow(int index, QGridLayout* grid) {
+  Row& r = rows_[index];
+  const int line = index + 1;
+  r.label = AddRowLabel(grid, line, QStringLiteral("AIN%1").arg(index + 1));
+  r.measure = new QCheckBox;
+  grid->addWidget(r.measure, line, kMeasure, Qt::AlignCenter);
+  if (HasFixedRange(index)) {
+    r.vect = new QCheckBox;
+    r.vect->setEnabled(false);
+    r.vect->hide();
+    grid->addWidget(r.vect, line, kVect, Qt::AlignCenter);
+    r.rangeCaption = new QLabel(QStringLiteral("2500mV"));
+    grid->addWidget(r.rangeCaption, line, kRange, Qt::AlignCenter);
+  } else {
+    r.polarity = MakeDropDown({"BIP", "UNIP"});
+    r.polarity->setMinimumWidth(80);
+    grid->addWidget(r.polarity, line, kPolarity);
+    r.range = MakeDropDown(kRangeItems);
+    r.range->setMinimumWidth(80);
+    grid->addWidget(r.range, line, kRange);
+    r.ratio = new QCheckBox;
+    grid->addWidget(r.ratio, line, kRatio, Qt::AlignCenter);
+  }
+  r.output = MakeReadOnlyBox();
+  r.output->setFixedWidth(50);
+  grid->addWidget(r.output, line, kOutput);
+  r.sensor = MakeDropDown();
+  grid->addWidget(r.sensor, line, kSensor);
+  r.poly = MakeReadOnlyBox();
+  r.poly->setFixedWidth(50);
+  grid->addWidget(r.poly, line, kPoly);
+  connect(r.sensor, &QComboBox::activated, this,
+          [this, index](int item) { OnSensorPicked(index, rows_[index].sensor->itemText(item)); });
+}
+
+void CAnalogView::DeclareBindings() {
+  std::vector<Binding> b;
+  for (int i = 0; i < kAnalogRows; ++i) {
+    const Row& r = rows_[i];
+    auto channel = [i](LoggerConfiguration& c) -> AnalogChannel& { return c.analog[i]; };
+    b.push_back(BindFlag(r.measure, [channel](LoggerConfiguration& c) -> Flag& {
+      return channel(c).measure;
+    }));
+    if (r.vect) {
+      b.push_back(BindFlag(r.vect, [channel](LoggerConfiguration& c) -> Flag& {
+        return channel(c).vect;
+      }));
+    }
+    if (r.polarity) {
+      b.push_back(BindText(r.polarity, [channel](LoggerConfiguration& c) -> Text& {
+        return channel(c).polarity;
+      }));
+      b.push_back(BindText(r.range, [channel](LoggerConfiguration& c) -> Text& {
+        return channel(c).range;
+      }));
+      b.push_back(BindFlag(r.ratio, [channel](LoggerConfiguration& c) -> Flag& {
+        return channel(c).ratio;
+      }));
+    }
+    b.push_back(BindText(r.output, [channel](LoggerConfiguration& c) -> Text& {
+      return channel(c).output;
+    }));
+    b.push_back(BindText(r.sensor, [channel](LoggerConfiguration& c) -> Text& {
+      return channel(c).sensor;
+    }));
+    b.push_back(BindText(r.poly, [channel](LoggerConfiguration& c) -> Text& {
+      return channel(c).poly;
+    }));
+  }
+  Append(b, PcCom()->Bindings(CPcComPanel::Order::ComPortFirst));
+  SetBindings(std::move(b));
+}
+
+void CAnalogView::DeclareVisibility() {
+  // Rows are 1-based as on the form; every kind shows or hides on this page.
+  auto controls = [this](int first, int last, auto... member) {
+    std::vector<QWidget*> list;
+    for (int n = first; n <= last; ++n) (list.push_back(rows_[n - 1].*member), ...);
+    return list;
+  };
+  using R = Row;
+  visibility_.rules = {
+      {controls(1, 1, &R::measure, &R::sensor), 1, {1, 1, 1, 1, 0, 1}},
+      {controls(2, 4, &R::measure, &R::sensor), 1, {1, 1, 1, 1, 0, 0}},
+      {controls(5, 8, &R::measure, &R::sensor), 1, {1, 0, 0, 0, 0, 0}},
+      {controls(5, 8, &R::vect), 1, {0, 0, 0, 0, 0, 0}},
+      {controls(5, 8, &R::output, &R::poly), 3, {1, 1, 0, 0, 0, 0}},
+      {controls(9, 12, &R::measure, &R::sensor, &R::polarity, &R::range, &R::ratio), 1,
+       {1, 1, 1, 1, 0, 0}},
+      {controls(13, 20, &R::measure, &R::sensor, &R::polarity, &R::range, &R::ratio), 1,
+       {1, 0, 0, 0, 0, 0}},
+      {controls(13, 20, &R::output, &R::poly), 3, {1, 1, 0, 0, 0, 0}},
+  };
+}
+
+void CAnalogView::BeforeVisibilityRules() {
+  for (int n = 5; n <= 8; ++n) rows_[n - 1].label->hide();
+  for (int n = 13; n <= 20; ++n) rows_[n - 1].label->hide();
+  rows_[2].rangeCaption->setText(QStringLiteral("3000mV"));
+  rows_[3].rangeCaption->setText(QStringLiteral("3000mV"));
+  for (int n = 5; n <= 8; ++n) rows_[n - 1].rangeCaption->hide();
+}
+
+void CAnalogView::BuildPageLists() {
+  std::array<QStringList, kAnalogRows> lists;
+  {
+    auto config = Host().Configuration().Lock();
+    for (int i = 0; i < kAnalogRows; ++i) lists[i] = SensorNamesFor(config->sensors, "analog", i + 1);
+  }
+  for (int i = 0; i < kAnalogRows; ++i) ReplaceItems(rows_[i].sensor, lists[i], true);
+}
+
+void CAnalogView::OnSensorPicked(int index, const QString& name) {
+  std::optional<SensorEntry> entry;
+  {
+    auto config = Host().Configuration().Lock();
+    entry = FindSensor(config->sensors, name.toStdString());
+  }
+  Row& r = rows_[index];
+  r.measure->setChecked(true);
+  if (!entry) return;
+  if (HasFixedRange(index)) {
+    r.vect->setChecked(entry->vect == 1);
+    return;
+  }
+  r.ratio->setChecked(entry->ratio == 1);
+  SelectItem(r.polarity, entry->polarity == "unipolar" ? "UNIP" : "BIP");
+  if (const QString range = RangeItemFor(entry->range); !range.isEmpty()) {
+    SelectItem(r.range, range);
+  }
+}
+
+}  // namespace strandix

@@ -1,0 +1,75 @@
+#include "ui/DropDowns.h"
+
+#include <QCompleter>
+
+#include <algorithm>
+
+namespace strandix {
+namespace {
+
+constexpr const char* kSortedProperty = "strandixSorted";
+
+bool TextLess(const QString& a, const QString& b) {
+  const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+  return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+}  // namespace
+
+QComboBox* MakeDropDown(const QStringList& items, bool sorted) {
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setProperty(kSortedProperty, sorted);
+  // Typing searches the list by prefix (case ignored) without rewriting what was typed, so a
+  // typed "COM1" is not silently completed to "COM10".
+  combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  combo->setMaxVisibleItems(16);
+  ReplaceItems(combo, items, false);
+  return combo;
+}
+
+bool IsSortedDropDown(const QComboBox* combo) { return combo->property(kSortedProperty).toBool(); }
+
+void ReplaceItems(QComboBox* combo, QStringList items, bool keepText) {
+  const QString shown = combo->currentText();
+  if (IsSortedDropDown(combo)) std::stable_sort(items.begin(), items.end(), TextLess);
+  const QSignalBlocker quiet(combo);
+  combo->clear();
+  combo->addItems(items);
+  if (keepText) {
+    combo->setEditText(shown);
+  } else if (!items.isEmpty()) {
+    combo->setCurrentIndex(0);
+  }
+}
+
+void SelectItem(QComboBox* combo, const QString& text) {
+  const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index >= 0) {
+    combo->setCurrentIndex(index);
+  }
+  combo->setEditText(text);
+}
+
+QLineEdit* MakeReadOnlyBox() {
+  auto* box = new QLineEdit;
+  box->setReadOnly(true);
+  box->setEnabled(false);
+  return box;
+}
+
+QLineEdit* MakeMaskedBox() {
+  auto* box = new QLineEdit;
+  box->setEchoMode(QLineEdit::Password);
+  return box;
+}
+
+QStringList NumberedItems(const QString& prefix, int count, const QStringList& first) {
+  QStringList items = first;
+  for (int n = 1; n <= count; ++n) items << prefix + QString::number(n);
+  return items;
+}
+
+}  // namespace strandix

@@ -1,0 +1,37 @@
+#pragma once
+// What the main window needs from the document: the configuration, New / Open / Save, the job
+// launchers and the stop at exit. DocumentAdapter.h connects it to CVantrelSetupDoc; tests may
+// put a small fake in its place.
+
+#include <string>
+
+#include "ui/PageHost.h"
+
+namespace strandix {
+
+class DeviceLink;
+class SharedConfiguration;
+
+class FrameDocument {
+ public:
+  virtual ~FrameDocument() = default;
+
+  virtual SharedConfiguration& Configuration() = 0;
+  virtual DeviceLink& Link() = 0;
+
+  // A new configuration with default values, the COM probe and the sensor catalogue; false
+  // (and nothing changed) while a job or the live measurement runs.
+  virtual bool NewDocument() = 0;
+  // Reads a setup file over the configuration; false with a reason when the file could not be
+  // read. Does nothing (and succeeds) while a device job runs.
+  virtual bool OpenDocument(const std::string& path, std::string& error) = 0;
+  // Writes the configuration as a setup file; false with a reason when it could not be written.
+  virtual bool SaveDocument(const std::string& path, std::string& error) = 0;
+
+  // Starts a device job unless a busy flag is set; silent when refused.
+  virtual void StartJob(JobKind job) = 0;
+  // Stops a running job at its next exchange and waits until its port is closed.
+  virtual void StopJobs() = 0;
+};
+
+}  // namespace strandix

@@ -1,0 +1,96 @@
+#include "ui/PageView.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+
+#include <optional>
+
+#include "model/SharedConfiguration.h"
+
+namespace strandix {
+namespace {
+
+// Gives the failing control the focus with its text selected, so the user can retype.
+void FocusAndSelect(QWidget* control) {
+  control->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->selectAll();
+  } else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) {
+    combo->lineEdit()->selectAll();
+  }
+}
+
+}  // namespace
+
+CPageView::CPageView(int number, PageHost& host, QWidget* parent)
+    : QScrollArea(parent), number_(number), host_(host) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+}
+
+void CPageView::SetForm(QWidget* form, bool withPcCom) {
+  auto* content = new QWidget;
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(8, 8, 8, 8);
+  row->setSpacing(12);
+  row->addWidget(form, 0, Qt::AlignTop);
+  if (withPcCom) {
+    pcCom_ = new CPcComPanel;
+    row->addWidget(pcCom_, 0, Qt::AlignTop);
+    connect(pcCom_, &CPcComPanel::sendClicked, this, [this] { StartJobFromPage(JobKind::Send); });
+    connect(pcCom_, &CPcComPanel::retrieveClicked, this,
+            [this] { StartJobFromPage(JobKind::Retrieve); });
+  }
+  row->addStretch(1);
+  setWidget(content);
+}
+
+void CPageView::LoadPage() {
+  auto config = host_.Configuration().Lock();
+  for (const Binding& binding : bindings_) binding.load(*config);
+}
+
+bool CPageView::StorePage() {
+  QWidget* failed = nullptr;
+  QString message;
+  {
+    auto config = host_.Configuration().Lock();
+    for (const Binding& binding : bindings_) {
+      if (std::optional<QString> error = binding.store(*config)) {
+        failed = binding.control;
+        message = *error;
+        break;
+      }
+    }
+  }
+  if (!failed) return true;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("StrandixSetup"), message,
+                  QMessageBox::Ok, this);
+  box.exec();
+  FocusAndSelect(failed);
+  return false;
+}
+
+void CPageView::InitialisePage() {
+  LoadPage();
+  UpdatePage();
+  if (pcCom_) {
+    auto config = host_.Configuration().Lock();
+    pcCom_->RebuildComList(*config);
+  }
+  BuildPageLists();
+}
+
+void CPageView::UpdatePage() { host_.ApplyVisibilityRules(); }
+
+QProgressBar* CPageView::ProgressBar() const { return pcCom_ ? pcCom_->progress() : nullptr; }
+
+void CPageView::StartJobFromPage(JobKind job) {
+  StorePage();
+  host_.StartJob(job);
+}
+
+}  // namespace strandix

@@ -1,0 +1,106 @@
+#pragma once
+// The frame every page of the main window shares.
+//
+// How to write a page
+// -------------------
+// 1. Derive from CPageView, pass the page number and the host to the constructor.
+// 2. Build the form: a QGroupBox with the page's caption, laid out with grids. Hand it to
+//    SetForm(group, withPcCom). With withPcCom the "PC COM" panel stands at the right edge and
+//    its "Send" / "Retrieve" buttons store the page and start the job; PcCom() reaches it.
+//    The frame puts everything into a scroll area, so a tall page scrolls.
+// 3. Declare the bindings as data, in the page's binding order, with SetBindings():
+//        std::vector<Binding> b;
+//        for (int row = 0; row < kDigitalRows; ++row) {
+//          b.push_back(BindFlag(measure[row], [row](LoggerConfiguration& c) -> Flag& {
+//            return c.digital[row].measure; }));
+//          b.push_back(BindText(type[row], [row](LoggerConfiguration& c) -> Text& {
+//            return c.digital[row].type; }));
+//        }
+//        Append(b, PcCom()->Bindings(CPcComPanel::Order::ComPortFirst));
+//        b.push_back(BindInt32(measInterval, FIELD(settings.measInterval)));
+//        SetBindings(std::move(b));
+//    LoadPage() and StorePage() then walk the list; a failed conversion shows its message,
+//    puts the focus on the control and stops the store there. Write no load/store code.
+// 4. Override only what the page does differently:
+//      UpdatePage()            the update step (default: ApplyVisibilityRules of the frame);
+//      BuildPageLists()        the page's own lists at initialisation (sensor lists, ...);
+//      Visibility()            the page's rule table (default: none);
+//      BeforeVisibilityRules() / AfterVisibilityRules()  the fixed steps around the table;
+//      ProgressBar()           where job progress goes (default: the PC COM bar; nullptr drops);
+//      OnShownInFront()        anything to do when the page comes to the front.
+// 5. Job buttons of the page itself: StartJobFromPage(JobKind::SetDefault) stores the page
+//    and starts the job, exactly as "Send" and "Retrieve" do.
+//
+// Locking: LoadPage and StorePage hold the configuration lock only while they copy values;
+// the message of a failed store is shown after the lock is released. A page that reads the
+// configuration itself uses `auto config = Host().Configuration().Lock();` in a short scope.
+
+#include <QScrollArea>
+
+#include <vector>
+
+#include "ui/FieldBinding.h"
+#include "ui/PageHost.h"
+#include "ui/PcComPanel.h"
+#include "ui/VisibilityRules.h"
+
+class QGroupBox;
+class QProgressBar;
+
+namespace strandix {
+
+class CPageView : public QScrollArea {
+  Q_OBJECT
+ public:
+  CPageView(int number, PageHost& host, QWidget* parent = nullptr);
+
+  // The page's fixed number 1..10 (its place in the toolbar).
+  int PageNumber() const { return number_; }
+
+  // Every bound control takes its field's value.
+  void LoadPage();
+  // Every bound control's value goes to its field, in binding order; false at the first
+  // conversion failure, after its message was shown.
+  bool StorePage();
+  // At start-up, after New and after Open: load, update, rebuild the COM list and the page's
+  // own lists.
+  void InitialisePage();
+  // The page's update step, run by UpdateAllPages.
+  virtual void UpdatePage();
+
+  // The bar that shows job progress while this page is in front; nullptr drops the reports.
+  virtual QProgressBar* ProgressBar() const;
+
+  // The page's visibility rules, or nullptr when it has none.
+  virtual const VisibilityTable* Visibility() const { return nullptr; }
+  virtual void BeforeVisibilityRules() {}
+  virtual void AfterVisibilityRules() {}
+
+  // Called by the main window when this page has come to the front.
+  virtual void OnShownInFront() {}
+
+  CPcComPanel* PcCom() const { return pcCom_; }
+  const std::vector<Binding>& Bindings() const { return bindings_; }
+  // The page's bindings in binding order; a page declares them once, when it is built.
+  void SetBindings(std::vector<Binding> bindings) { bindings_ = std::move(bindings); }
+
+ protected:
+  PageHost& Host() const { return host_; }
+  void SetForm(QWidget* form, bool withPcCom);
+  virtual void BuildPageLists() {}
+  // Stores the page (its result does not matter: a failure was shown) and starts the job.
+  void StartJobFromPage(JobKind job);
+
+ private:
+  int number_;
+  PageHost& host_;
+  CPcComPanel* pcCom_ = nullptr;
+  std::vector<Binding> bindings_;
+};
+
+// Appends the bindings of `more` to `bindings`.
+inline void Append(std::vector<Binding>& bindings, std::vector<Binding> more) {
+  for (Binding& b : more) bindings.push_back(std::move(b));
+}
+
+}  // namespace strandix

@@ -1,0 +1,93 @@
+#include "ui/PcComPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/DropDowns.h"
+
+namespace strandix {
+
+CPcComPanel::CPcComPanel(QWidget* parent)
+    : QWidget(parent),
+      comPort_(MakeDropDown({}, true)),
+      pcBaud_(MakeDropDown({"1200", "2400", "9600", "19200", "38400", "57600", "115200"})),
+      setSystemTime_(new QCheckBox(tr("Set System Time"))),
+      deviceName_(MakeDropDown({}, true)),
+      progress_(new QProgressBar),
+      send_(new QPushButton(tr("Send"))),
+      retrieve_(new QPushButton(tr("Retrieve"))) {
+  setObjectName("pcComPanel");
+  comPort_->setObjectName("comPort");
+  pcBaud_->setObjectName("pcBaud");
+  setSystemTime_->setObjectName("setSystemTime");
+  deviceName_->setObjectName("deviceName");
+  progress_->setObjectName("progress");
+  send_->setObjectName("send");
+  retrieve_->setObjectName("retrieve");
+
+  auto* group = new QGroupBox(tr("PC COM"));
+  auto* grid = new QGridLayout(group);
+  grid->addWidget(comPort_, 0, 0, 1, 2);
+  grid->addWidget(pcBaud_, 1, 0);
+  grid->addWidget(new QLabel(tr("bps")), 1, 1);
+  grid->addWidget(setSystemTime_, 2, 0, 1, 2);
+  grid->addWidget(new QLabel(tr("Select Device")), 3, 0, 1, 2);
+  grid->addWidget(deviceName_, 4, 0, 1, 2);
+  grid->setColumnStretch(0, 1);
+
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  for (QPushButton* button : {send_, retrieve_}) {
+    button->setMinimumHeight(40);
+    button->setAutoDefault(false);
+  }
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(group);
+  column->addWidget(progress_);
+  column->addSpacing(8);
+  column->addWidget(send_);
+  column->addWidget(retrieve_);
+  column->addStretch(1);
+  setFixedWidth(170);
+
+  connect(send_, &QPushButton::clicked, this, &CPcComPanel::sendClicked);
+  connect(retrieve_, &QPushButton::clicked, this, &CPcComPanel::retrieveClicked);
+}
+
+Binding CPcComPanel::ComPortBinding() const { return BindText(comPort_, FIELD(pcLink.comPort)); }
+Binding CPcComPanel::PcBaudBinding() const { return BindText(pcBaud_, FIELD(pcLink.pcBaud)); }
+Binding CPcComPanel::SetSystemTimeBinding() const {
+  return BindFlag(setSystemTime_, FIELD(pcLink.setSystemTime));
+}
+Binding CPcComPanel::DeviceNameBinding() const {
+  return BindText(deviceName_, FIELD(pcLink.deviceName));
+}
+
+std::vector<Binding> CPcComPanel::Bindings(Order order) const {
+  if (order == Order::ComPortFirst) {
+    return {ComPortBinding(), PcBaudBinding(), SetSystemTimeBinding(), DeviceNameBinding()};
+  }
+  return {PcBaudBinding(), ComPortBinding(), SetSystemTimeBinding(), DeviceNameBinding()};
+}
+
+void CPcComPanel::RebuildComList(const LoggerConfiguration& config) {
+  QStringList ports;
+  for (int n = 0; n <= kMaxComPort; ++n) {
+    if (config.pcLink.comPortAvailable[n] == 1) ports << QStringLiteral("COM%1").arg(n);
+  }
+  ReplaceItems(comPort_, ports, false);
+  if (!config.pcLink.comPort.empty()) {
+    comPort_->setEditText(QString::fromStdString(config.pcLink.comPort));
+  }
+}
+
+}  // namespace strandix

@@ -1,0 +1,35 @@
+#include "ui/support/FrameFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTest>
+
+namespace strandix::test {
+
+void UseTemporarySettings() {
+  static QTemporaryDir dir;
+  qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+  QCoreApplication::setOrganizationName("Local AppWizard-Generated Applications");
+  QCoreApplication::setApplicationName("StrandixSetup");
+}
+
+FrameFixture::FrameFixture(std::vector<SensorEntry> sensors) {
+  UseTemporarySettings();
+  document.sensors = std::move(sensors);
+  frame = std::make_unique<CMainFrame>(document);
+  frame->NewDocument();
+  frame->show();
+  frame->activateWindow();
+  (void)QTest::qWaitForWindowActive(frame.get());
+}
+
+FrameFixture::~FrameFixture() { frame.reset(); }
+
+void FrameFixture::Pick(QComboBox* combo, const QString& text) {
+  const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  QVERIFY2(index >= 0, qPrintable("no item " + text));
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+}  // namespace strandix::test

@@ -1,0 +1,37 @@
+#pragma once
+// A main window on a TestDocument, shown offscreen, with a fresh settings store.
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "ui/support/ModalCatcher.h"
+#include "ui/support/TestDocument.h"
+#include "ui/MainFrame.h"
+#include "ui/PageView.h"
+
+class QComboBox;
+
+namespace strandix::test {
+
+// Points the settings store at a temporary folder, once per test program.
+void UseTemporarySettings();
+
+struct FrameFixture {
+  explicit FrameFixture(std::vector<SensorEntry> sensors = {});
+  ~FrameFixture();
+
+  template <class Page>
+  Page* page(int number) const {
+    return qobject_cast<Page*>(frame->Page(number));
+  }
+  // Selects an item as the user does with the mouse: the field shows it and the page's
+  // selection handler runs.
+  static void Pick(QComboBox* combo, const QString& text);
+
+  TestDocument document;
+  std::unique_ptr<CMainFrame> frame;
+  ModalCatcher modals;
+};
+
+}  // namespace strandix::test

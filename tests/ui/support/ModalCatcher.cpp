@@ -1,0 +1,38 @@
+#include "ui/support/ModalCatcher.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+namespace strandix::test {
+
+ModalCatcher::ModalCatcher() {
+  connect(&timer_, &QTimer::timeout, this, &ModalCatcher::Poll);
+  timer_.start(10);
+}
+
+QStringList ModalCatcher::Texts() const {
+  QStringList texts;
+  for (const SeenModal& modal : seen) texts << modal.text;
+  return texts;
+}
+
+void ModalCatcher::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return;
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    seen.append({box->windowTitle(), box->text(), box->detailedText(), int(box->icon())});
+    box->done(QMessageBox::Ok);
+    return;
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+    seen.append({dialog->windowTitle(), QString(), QString(), 0});
+    if (answerDialog) {
+      answerDialog(dialog);
+    } else {
+      dialog->reject();
+    }
+  }
+}
+
+}  // namespace strandix::test

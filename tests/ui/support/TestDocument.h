@@ -1,0 +1,45 @@
+#pragma once
+// A document for page tests that need no logger: New resets the configuration, "probes" a fixed
+// list of COM ports and reads a sensor catalogue from text; the job buttons are recorded.
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device/Clock.h"
+#include "device/DeviceLink.h"
+#include "device/SerialPort.h"
+#include "model/SharedConfiguration.h"
+#include "ui/FrameDocument.h"
+
+namespace strandix::test {
+
+class TestDocument : public FrameDocument {
+ public:
+  TestDocument();
+
+  SharedConfiguration& Configuration() override { return configuration_; }
+  DeviceLink& Link() override { return link_; }
+  bool NewDocument() override;
+  bool OpenDocument(const std::string& path, std::string& error) override;
+  bool SaveDocument(const std::string& path, std::string& error) override;
+  void StartJob(JobKind job) override { jobs.push_back(job); }
+  void StopJobs() override {}
+
+  std::set<int> availablePorts{1, 2, 10};
+  std::vector<SensorEntry> sensors;  // the catalogue New reads
+  std::vector<JobKind> jobs;
+  int newCount = 0;
+
+ private:
+  SharedConfiguration configuration_;
+  CSerialPort port_;
+  SystemClock clock_;
+  DeviceLink link_;
+};
+
+// A catalogue entry offered on the given input rows (1-based).
+SensorEntry Sensor(const std::string& kind, const std::string& name, const std::vector<int>& rows);
+
+}  // namespace strandix::test

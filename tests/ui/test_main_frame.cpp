@@ -1,0 +1,329 @@
+// The main window and the common page frame, driven through the real widgets: start-up state,
+// page switching with its stores and loads, failed conversions, the PC COM panel and New.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QtTest>
+
+#include "model/SharedConfiguration.h"
+#include "ui/support/FrameFixture.h"
+#include "ui/AnalogView.h"
+#include "ui/DigitalView.h"
+#include "ui/PcComPanel.h"
+
+using namespace strandix;
+using namespace strandix::test;
+
+namespace {
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+QAction* MenuAction(QMainWindow* window, const QString& text) {
+  for (QAction* menu : window->menuBar()->actions()) {
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->text() == text) return item;
+    }
+  }
+  return nullptr;
+}
+
+// Adds a number box bound to a field to a page, as a page with number fields declares it.
+QLineEdit* AddNumberBox(CPageView* page, Binding (*bind)(QLineEdit*, FieldAccess<std::int32_t>),
+                        FieldAccess<std::int32_t> field) {
+  auto* box = new QLineEdit(page->widget());
+  box->show();
+  std::vector<Binding> bindings = page->Bindings();
+  bindings.insert(bindings.begin(), bind(box, std::move(field)));
+  page->SetBindings(std::move(bindings));
+  return box;
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithTheAnalogPageUntitledAndReady() {
+    FrameFixture f;
+    QCOMPARE(f.frame->PageInFront(), f.frame->Page(1));
+    QVERIFY(f.frame->Page(1)->isVisible());
+    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled"));
+    QCOMPARE(f.frame->statusBar()->currentMessage(), QString("Ready"));
+    QCOMPARE(f.frame->size(), QSize(1024, 600));
+    QCOMPARE(f.frame->PageCount(), 10);
+  }
+
+  void toolbarHasTenPlainPageButtonsInOrder() {
+    FrameFixture f;
+    auto* bar = f.frame->findChild<QToolBar*>("pageToolBar");
+    QVERIFY(bar);
+    QVERIFY(bar->isMovable());
+    QVERIFY(bar->isFloatable());
+    QStringList captions;
+    for (QAction* action : bar->actions()) {
+      if (!action->isSeparator()) captions << action->text();
+    }
+    QCOMPARE(captions, (QStringList{"Analog", "Digital", "Serial", "Internal", "Output", "EWS",
+                                    "System", "Modem", "LiveView", "Extra"}));
+    for (int n = 1; n <= 10; ++n) {
+      bar->actions()[n - 1]->trigger();
+      QCOMPARE(f.frame->PageInFront(), f.frame->Page(n));
+      QVERIFY(f.frame->Page(n)->isVisible());
+    }
+  }
+
+  void printItemsStayDisabledAndCtrlPDoesNothing() {
+    FrameFixture f;
+    QAction* print = MenuAction(f.frame.get(), "&Print...");
+    QAction* preview = MenuAction(f.frame.get(), "Print Pre&view");
+    QVERIFY(print && preview);
+    QVERIFY(!print->isEnabled());
+    QVERIFY(!preview->isEnabled());
+    QTest::keyClick(f.frame.get(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(f.modals.seen.isEmpty());
+  }
+
+  void menuItemsCarryTheirPrompts() {
+    FrameFixture f;
+    const QList<QPair<QString, QString>> prompts = {
+        {"&New", "Create a new document"},
+        {"&Open...", "Open an existing document"},
+        {"&Save", "Save the active document"},
+        {"Save &As...", "Save the active document with a new name"},
+        {"E&xit", "Quit the application; prompts to save documents"},
+        {"&Toolbar", "Show or hide the toolbar"},
+        {"&Status Bar", "Show or hide the status bar"}};
+    for (const auto& [item, prompt] : prompts) {
+      QAction* action = MenuAction(f.frame.get(), item);
+      QVERIFY2(action, qPrintable(item));
+      QCOMPARE(action->statusTip(), prompt);
+    }
+    QCOMPARE(MenuAction(f.frame.get(), "&New")->shortcut(), QKeySequence("Ctrl+N"));
+    QAction* recent = MenuAction(f.frame.get(), "Recent File");
+    QVERIFY(recent && !recent->isEnabled());
+  }
+
+  void leavingAPageStoresItAndComingBackLoadsIt() {
+    FrameFixture f;
+    auto* digital = f.page<CDigitalView>(2);
+    f.frame->SwitchPage(2);
+    digital->row(0).measure->setChecked(true);
+    digital->row(0).type->setEditText("COUNT");
+    f.frame->SwitchPage(1);
+    {
+      auto config = f.document.Configuration().Lock();
+      QCOMPARE(config->digital[0].measure, 1);
+      QCOMPARE(config->digital[0].type, std::string("COUNT"));
+    }
+    // The analog page shows the configuration, including a value changed behind its back.
+    f.frame->SwitchPage(2);
+    {
+      auto config = f.document.Configuration().Lock();
+      config->analog[1].sensor = "FromTables";
+    }
+    f.frame->SwitchPage(1);
+    QCOMPARE(f.page<CAnalogView>(1)->row(1).sensor->currentText(), QString("FromTables"));
+    f.frame->SwitchPage(2);
+    QVERIFY(digital->row(0).measure->isChecked());
+    QCOMPARE(digital->row(0).type->currentText(), QString("COUNT"));
+  }
+
+  void pressingTheCurrentPageOnlyStoresIt() {
+    FrameFixture f;
+    auto* analog = f.page<CAnalogView>(1);
+    analog->row(0).sensor->setEditText("Typed");
+    f.frame->SwitchPage(1);
+    QCOMPARE(f.frame->PageInFront(), analog);
+    QCOMPARE(analog->row(0).sensor->currentText(), QString("Typed"));
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->analog[0].sensor, std::string("Typed"));
+  }
+
+  void switchToAPageThatDoesNotExistOnlyStores() {
+    FrameFixture f;
+    f.page<CAnalogView>(1)->row(0).sensor->setEditText("Kept");
+    f.frame->SwitchPage(11);
+    f.frame->SwitchPage(0);
+    QCOMPARE(f.frame->PageInFront(), f.frame->Page(1));
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->analog[0].sensor, std::string("Kept"));
+  }
+
+  void failedConversionShowsItsMessageOnceAndTheSwitchGoesOn() {
+    FrameFixture f;
+    CPageView* digital = f.frame->Page(2);
+    QLineEdit* number = AddNumberBox(digital, BindInt32, FIELD(settings.measInterval));
+    f.frame->SwitchPage(2);
+    number->setText("abc");
+    auto* row = f.page<CDigitalView>(2)->row(0).measure;
+    row->setChecked(true);
+    f.frame->SwitchPage(1);
+    QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer."});
+    QCOMPARE(f.modals.seen[0].title, QString("StrandixSetup"));
+    QCOMPARE(f.modals.seen[0].icon, int(QMessageBox::Warning));
+    QCOMPARE(f.frame->PageInFront(), f.frame->Page(1));
+    // The failing field was first in the binding order: nothing after it was stored.
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->digital[0].measure, 0);
+  }
+
+  void failedStoreFocusesTheFieldAndKeepsEarlierValues() {
+    FrameFixture f;
+    CPageView* analog = f.frame->Page(1);
+    auto* first = new QLineEdit(analog->widget());
+    auto* second = new QLineEdit(analog->widget());
+    auto* third = new QLineEdit(analog->widget());
+    first->show();
+    second->show();
+    third->show();
+    analog->SetBindings({BindInt32(first, FIELD(settings.logInterval)),
+                         BindUInt8(second, FIELD(settings.measDelay)),
+                         BindInt32(third, FIELD(settings.repInterval))});
+    first->setText(" 12 ");
+    second->setText("256");
+    third->setText("7");
+    QVERIFY(!analog->StorePage());
+    QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer between 0 and 255."});
+    QCOMPARE(QApplication::focusWidget(), second);
+    QCOMPARE(second->selectedText(), QString("256"));
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->settings.logInterval, 12);
+    QCOMPARE(int(config->settings.measDelay), 0);
+    QCOMPARE(config->settings.repInterval, 0);
+  }
+
+  void comListIsSortedAsTextAndItsFirstItemIsNotStored() {
+    FrameFixture f;
+    for (int n = 1; n <= 8; ++n) {
+      CPcComPanel* panel = f.frame->Page(n)->PcCom();
+      QVERIFY(panel);
+      QCOMPARE(Items(panel->comPort()), (QStringList{"COM1", "COM10", "COM2"}));
+      QCOMPARE(panel->comPort()->currentText(), QString("COM1"));
+    }
+    QVERIFY(!f.frame->Page(9)->PcCom());
+    QVERIFY(!f.frame->Page(10)->PcCom());
+    {
+      auto config = f.document.Configuration().Lock();
+      QCOMPARE(config->pcLink.comPort, std::string());
+    }
+    f.frame->SwitchPage(1);
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->pcLink.comPort, std::string("COM1"));
+  }
+
+  void everyPanelShowsTheSamePcSettings() {
+    FrameFixture f;
+    CPcComPanel* first = f.frame->Page(1)->PcCom();
+    first->comPort()->setEditText("COM3");
+    first->pcBaud()->setEditText("9600");
+    first->setSystemTime()->setChecked(true);
+    first->deviceName()->setEditText("Model X");
+    f.frame->SwitchPage(7);
+    for (int n : {2, 3, 4, 7}) {
+      f.frame->SwitchPage(n);
+      CPcComPanel* panel = f.frame->Page(n)->PcCom();
+      QCOMPARE(panel->comPort()->currentText(), QString("COM3"));
+      QCOMPARE(panel->pcBaud()->currentText(), QString("9600"));
+      QVERIFY(panel->setSystemTime()->isChecked());
+      QCOMPARE(panel->deviceName()->currentText(), QString("Model X"));
+    }
+  }
+
+  void emptyProbeLeavesTheComListEmpty() {
+    UseTemporarySettings();
+    TestDocument document;
+    document.availablePorts.clear();
+    CMainFrame frame(document);
+    frame.NewDocument();
+    QCOMPARE(frame.Page(1)->PcCom()->comPort()->count(), 0);
+    QCOMPARE(frame.Page(1)->PcCom()->comPort()->currentText(), QString());
+  }
+
+  void jobButtonsStoreThePageAndStartTheJob() {
+    FrameFixture f;
+    CPcComPanel* panel = f.frame->Page(1)->PcCom();
+    panel->comPort()->setEditText("COM2");
+    QTest::mouseClick(panel->retrieveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
+    QCOMPARE(f.document.jobs, (std::vector<JobKind>{JobKind::Retrieve, JobKind::Send}));
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->pcLink.comPort, std::string("COM2"));
+  }
+
+  void progressGoesToThePageInFront() {
+    FrameFixture f;
+    f.frame->ReportProgress(40);
+    QCOMPARE(f.frame->Page(1)->PcCom()->progress()->value(), 40);
+    f.frame->SwitchPage(9);
+    f.frame->ReportProgress(60);  // dropped on the live page
+    f.frame->SwitchPage(10);
+    QVERIFY(f.frame->Page(10)->ProgressBar());
+    f.frame->ReportProgress(70);
+    QCOMPARE(f.frame->Page(10)->ProgressBar()->value(), 70);
+    f.frame->SwitchPage(1);
+    QCOMPARE(f.frame->Page(1)->PcCom()->progress()->value(), 40);
+  }
+
+  void newTwiceKeepsTenPagesAndRefusesWhileBusy() {
+    FrameFixture f({Sensor("analog", "PT100", {1})});
+    f.frame->NewDocument();
+    QCOMPARE(f.frame->findChildren<CPageView*>().size(), qsizetype(10));
+    for (int n = 1; n <= 10; ++n) {
+      f.frame->SwitchPage(n);
+      QCOMPARE(f.frame->PageInFront(), f.frame->Page(n));
+    }
+    QCOMPARE(Items(f.page<CAnalogView>(1)->row(0).sensor), QStringList{"PT100"});
+
+    f.frame->SwitchPage(1);
+    f.page<CAnalogView>(1)->row(0).sensor->setEditText("Edited");
+    f.frame->SwitchPage(1);
+    f.document.Link().Busy().TrySet(BusyLive);
+    QVERIFY(!f.frame->NewDocument());
+    f.document.Link().Busy().Clear(BusyLive);
+    QCOMPARE(f.page<CAnalogView>(1)->row(0).sensor->currentText(), QString("Edited"));
+  }
+
+  void refreshAfterJobShowsTheTablesOnThePageInFront() {
+    FrameFixture f;
+    {
+      auto config = f.document.Configuration().Lock();
+      config->analog[0].sensor = "Retrieved";
+      config->pcLink.deviceName = "Logger 200";
+    }
+    f.frame->RefreshAfterJob();
+    QCOMPARE(f.page<CAnalogView>(1)->row(0).sensor->currentText(), QString("Retrieved"));
+    QCOMPARE(f.frame->Page(1)->PcCom()->deviceName()->currentText(), QString("Logger 200"));
+  }
+
+  void saveAndOpenShowTheFileNameAndFillTheRecentList() {
+    FrameFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("station.txt");
+    f.page<CAnalogView>(1)->row(0).measure->setChecked(true);
+    f.frame->SwitchPage(1);
+    QVERIFY(f.frame->SaveDocument(path));
+    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - station.txt"));
+    QVERIFY(f.frame->NewDocument());
+    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled"));
+    QVERIFY(!f.page<CAnalogView>(1)->row(0).measure->isChecked());
+    QVERIFY(f.frame->OpenDocument(path));
+    QVERIFY(f.page<CAnalogView>(1)->row(0).measure->isChecked());
+    QCOMPARE(f.frame->RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    QVERIFY(MenuAction(f.frame.get(), "&1 " + QFileInfo(path).absoluteFilePath()));
+  }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "test_main_frame.moc"
