@@ -196,7 +196,7 @@ class MainFrameTest : public QObject {
     third->setText("7");
     QVERIFY(!analog->StorePage());
     QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer between 0 and 255."});
-    QCOMPARE(QApplication::focusWidget(), second);
+    QCOMPARE(f.frame->focusWidget(), second);
     QCOMPARE(second->selectedText(), QString("256"));
     auto config = f.document.Configuration().Lock();
     QCOMPARE(config->settings.logInterval, 12);
