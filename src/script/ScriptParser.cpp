@@ -401,6 +401,8 @@ void ParseKeywordLine(std::string_view line, LoggerConfiguration& config) {
   keyword->effect(config, value, line.substr(foundAt));
 }
 
+// A line that begins with a table letter is a channel line only; keywords inside its values
+// (an alias "Name x") are not looked for.
 void ParseLine(std::string_view line, LoggerConfiguration& config) {
   if (line.empty()) return;
   if (IsTableLetter(line.front())) {

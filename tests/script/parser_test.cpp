@@ -298,6 +298,12 @@ TEST(ParseScript, ReadsChannelLines) {
          EXPECT_EQ(p.a3, 12345680.0f);
        }},
       {"p 1, 1=x\r\n", [](auto& c) { EXPECT_EQ(c.polynomials[0].a1, 0.0f); }},
+      {"o 2, A=Name Operator x\r\n",
+       [](auto& c) {
+         EXPECT_EQ(c.outputs[1].alias, "Name Operator x");
+         EXPECT_EQ(c.settings.name, "");
+         EXPECT_EQ(c.settings.networkOperator, "");
+       }},
   });
 }
 
