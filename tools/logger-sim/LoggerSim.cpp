@@ -201,6 +201,11 @@ void LoggerSimulator::Run() {
       master_ = slave_ = -1;
     }
 
+    // A client that died without closing its port leaves the terminal in exclusive mode, which
+    // would turn away every later client that is not root. Clients lock the device with flock
+    // as well, so lifting the mode here keeps the line usable without letting two in at once.
+    if (slave_ >= 0) ::ioctl(slave_, TIOCNXCL);
+
     // Sleep until the next thing to print, a byte from the client, or a knob change.
     auto wakeAt = Clock::now() + std::chrono::seconds(1);
     if (!pending_.empty()) wakeAt = std::min(wakeAt, pending_.begin()->first);
