@@ -23,7 +23,7 @@ class FrameDocument {
   // (and nothing changed) while a job or the live measurement runs.
   virtual bool NewDocument() = 0;
   // Reads a setup file over the configuration; false with a reason when the file could not be
-  // read. Does nothing (and succeeds) while a device job runs.
+  // read, false with no reason (and nothing read) while a device job runs.
   virtual bool OpenDocument(const std::string& path, std::string& error) = 0;
   // Writes the configuration as a setup file; false with a reason when it could not be written.
   virtual bool SaveDocument(const std::string& path, std::string& error) = 0;

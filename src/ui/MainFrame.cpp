@@ -236,6 +236,7 @@ void CMainFrame::StartJob(JobKind job) {
 bool CMainFrame::NewDocument() {
   if (!document_.NewDocument()) return false;  // a job runs: refused, nothing changes
   path_.clear();
+  if (afterNew_) afterNew_();
   InitialiseAllPages();
   UpdateTitle();
   return true;
@@ -244,6 +245,7 @@ bool CMainFrame::NewDocument() {
 bool CMainFrame::OpenDocument(const QString& path) {
   std::string error;
   if (!document_.OpenDocument(path.toStdString(), error)) {
+    if (error.empty()) return false;  // a job runs: Open does nothing
     QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
                          tr("Cannot open %1.\n%2").arg(path, QString::fromStdString(error)));
     InitialiseAllPages();  // what was read before the failure is shown

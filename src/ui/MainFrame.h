@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "ui/PageHost.h"
@@ -63,6 +64,9 @@ class CMainFrame : public QMainWindow, public PageHost {
   QString DocumentPath() const { return path_; }
   QStringList RecentFiles() const { return recent_; }
 
+  // Runs after every successful New, before the pages load the new configuration.
+  void SetNewDocumentHook(std::function<void()> hook) { afterNew_ = std::move(hook); }
+
   // Called when the window goes away with a job running (also from closeEvent): stops the job.
   void StopJobs();
 
@@ -104,6 +108,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   QString path_;
   QStringList recent_;
   bool stopped_ = false;
+  std::function<void()> afterNew_;
 };
 
 }  // namespace strandix

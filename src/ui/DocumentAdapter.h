@@ -1,0 +1,30 @@
+#pragma once
+// Connects the main window to the setup document: New, Open, Save, the job launchers, and the
+// stop when the window closes (the job host lets go of the window first, so the job cannot wait
+// on it while the window waits for the job).
+
+#include "ui/FrameDocument.h"
+
+namespace strandix {
+
+class CVantrelSetupDoc;
+class GuiJobHost;
+
+class DocumentAdapter final : public FrameDocument {
+ public:
+  DocumentAdapter(CVantrelSetupDoc& document, GuiJobHost& host);
+
+  SharedConfiguration& Configuration() override;
+  DeviceLink& Link() override;
+  bool NewDocument() override;
+  bool OpenDocument(const std::string& path, std::string& error) override;
+  bool SaveDocument(const std::string& path, std::string& error) override;
+  void StartJob(JobKind job) override;
+  void StopJobs() override;
+
+ private:
+  CVantrelSetupDoc& document_;
+  GuiJobHost& host_;
+};
+
+}  // namespace strandix

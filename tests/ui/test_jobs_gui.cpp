@@ -1,0 +1,189 @@
+// The whole application against the emulated logger on a pseudo-terminal, as the demo runs it:
+// retrieve from the page in front, the password dialog of a protected logger, the final
+// message boxes, and closing the window while a job runs.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "device/DeviceLink.h"
+#include "logger-sim/LoggerSim.h"
+#include "model/SharedConfiguration.h"
+#include "script/SetupDocument.h"
+#include "ui/AnalogView.h"
+#include "ui/MainFrame.h"
+#include "ui/PasswordRequired.h"
+#include "ui/VantrelSetupApp.h"
+#include "ui/support/FrameFixture.h"
+#include "ui/support/ModalCatcher.h"
+
+using namespace strandix;
+using namespace strandix::test;
+
+namespace {
+
+constexpr int kJobTimeoutMs = 60000;
+
+struct DemoApp {
+  explicit DemoApp(std::string password = {}) {
+    UseTemporarySettings();
+    StartOptions options;
+    options.demo = true;
+    options.demoPassword = std::move(password);
+    QString error;
+    started = app.InitInstance(options, error);
+    if (!started) qWarning() << error;
+  }
+  CMainFrame& frame() { return *app.MainFrame(); }
+  bool busy() { return app.Document().IsBusy(); }
+  void retrieve() { QTest::mouseClick(frame().Page(1)->PcCom()->retrieveButton(), Qt::LeftButton); }
+
+  CVantrelSetupApp app;
+  bool started = false;
+};
+
+// Types the password into the dialog and presses OK.
+std::function<void(QWidget*)> EnterPassword(const QString& password) {
+  return [password](QWidget* dialog) {
+    auto* box = dialog->findChild<QLineEdit*>("securityPassword");
+    QVERIFY(box);
+    QCOMPARE(box->echoMode(), QLineEdit::Password);
+    box->setText(password);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  };
+}
+
+}  // namespace
+
+class JobsGuiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void demoChoosesTheEmulatedLoggersPort() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    QCOMPARE(demo.frame().Page(1)->PcCom()->comPort()->currentText(), QString("COM200"));
+    QVERIFY(demo.frame().Page(1)->PcCom()->comPort()->findText("COM200") >= 0);
+  }
+
+  void retrieveShowsTheValuesOnThePageInFront() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    auto* analog = qobject_cast<CAnalogView*>(demo.frame().Page(1));
+    for (int i = 0; i < kAnalogRows; ++i) analog->row(i).measure->setChecked(true);
+    QVERIFY(analog->PcCom()->deviceName()->currentText().isEmpty());
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!analog->PcCom()->deviceName()->currentText().isEmpty(), 5000);
+    QVERIFY2(modals.seen.isEmpty(), qPrintable(modals.Texts().join("|")));
+    QCOMPARE(demo.frame().PageInFront(), analog);
+    auto config = demo.app.Document().Configuration().Lock();
+    QCOMPARE(analog->PcCom()->deviceName()->currentText(),
+             QString::fromStdString(config->pcLink.deviceName));
+    for (int i = 0; i < kAnalogRows; ++i) {
+      QCOMPARE(analog->row(i).measure->isChecked(), config->analog[i].measure == 1);
+    }
+    QCOMPARE(analog->PcCom()->progress()->value(), 0);
+  }
+
+  void protectedLoggerAsksForThePasswordOnce() {
+    DemoApp demo("secret");
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerDialog = EnterPassword("secret");
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QCOMPARE(modals.seen.size(), 1);
+    QCOMPARE(modals.seen[0].title, QString("Password Required"));
+    {
+      auto config = demo.app.Document().Configuration().Lock();
+      QCOMPARE(config->settings.securePassword, std::string("secret"));
+      QCOMPARE(config->settings.security, std::string("1"));
+    }
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QCOMPARE(modals.seen.size(), 1);
+  }
+
+  void wrongPasswordEndsWithThePasswordMessage() {
+    DemoApp demo("secret");
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerDialog = EnterPassword("wrong");
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QCOMPARE(modals.seen.size(), 2);
+    QCOMPARE(modals.seen[1].title, QString("Error Message"));
+    QCOMPARE(modals.seen[1].text, QString("Security Password Required or Incorrect\r\n"));
+    QCOMPARE(modals.seen[1].icon, int(QMessageBox::Critical));
+  }
+
+  void cancelledPasswordDialogStillEndsTheJob() {
+    DemoApp demo("secret");
+    QVERIFY(demo.started);
+    ModalCatcher modals;  // rejects the dialog, as Escape does
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QCOMPARE(modals.seen.size(), 2);
+    QCOMPARE(modals.seen[1].text, QString("Security Password Required or Incorrect\r\n"));
+    auto config = demo.app.Document().Configuration().Lock();
+    QCOMPARE(config->settings.securePassword, std::string());
+  }
+
+  void portWithoutDeviceGivesTheCommunicationMessage() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    demo.frame().Page(1)->PcCom()->comPort()->setEditText("COM254");
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(modals.seen.size(), 1, 5000);
+    QCOMPARE(modals.seen[0].title, QString("Error Message"));
+    QCOMPARE(modals.seen[0].text,
+             QString("Communication Error. Check PC baud rate setting, please."));
+  }
+
+  void secondPressWhileAJobRunsOnlyStoresThePage() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) {
+      s.replyDelay = std::chrono::milliseconds(30);
+    });
+    demo.retrieve();
+    QVERIFY(demo.busy());
+    auto* analog = qobject_cast<CAnalogView*>(demo.frame().Page(1));
+    analog->row(0).sensor->setEditText("Second press");
+    demo.retrieve();
+    {
+      auto config = demo.app.Document().Configuration().Lock();
+      QCOMPARE(config->analog[0].sensor, std::string("Second press"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QVERIFY(modals.seen.isEmpty());
+  }
+
+  void closingTheWindowWhileAJobRunsNeitherHangsNorCrashes() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) { s.silent = true; });
+    demo.retrieve();
+    QVERIFY(demo.busy());
+    QTest::qWait(300);
+    QElapsedTimer timer;
+    timer.start();
+    demo.frame().close();
+    QVERIFY(!demo.busy());
+    QVERIFY2(timer.elapsed() < 20000, "closing waited too long for the job");
+    QVERIFY(!demo.app.Document().Link().Port().IsPortOpen());
+    QVERIFY(modals.seen.isEmpty());
+  }
+};
+
+QTEST_MAIN(JobsGuiTest)
+#include "test_jobs_gui.moc"
