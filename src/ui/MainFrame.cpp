@@ -152,6 +152,7 @@ void CMainFrame::CreateToolBar() {
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action))) {
       button->setMinimumWidth(60);
       button->setAutoRaise(true);
+      button->installEventFilter(this);  // the page buttons have no tooltips
     }
   }
   addToolBar(Qt::TopToolBarArea, toolBar_);
@@ -358,6 +359,11 @@ void CMainFrame::StopJobs() {
   stopped_ = true;
   emit closing();
   document_.StopJobs();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched)) return true;
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -79,6 +79,7 @@ class CMainFrame : public QMainWindow, public PageHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreatePages();

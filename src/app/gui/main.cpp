@@ -1,12 +1,35 @@
 // strandix-setup: the desktop configuration tool.
 //   strandix-setup [FILE.txt]                    start, and open a setup file
 //   strandix-setup --demo [--demo-password PW]   start on an emulated logger (no hardware)
+//   strandix-setup --demo --screenshots DIR      save a picture of each page and quit
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 
+#include "ui/MainFrame.h"
 #include "ui/VantrelSetupApp.h"
+
+namespace {
+
+// Brings each page to the front in turn, saves a picture of the window, and quits.
+void TakeScreenshots(strandix::CMainFrame& frame, const QString& folder) {
+  QDir().mkpath(folder);
+  for (int n = 1; n <= strandix::kPageCount; ++n) {
+    frame.SwitchPage(n);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QString name = QStringLiteral("page%1-%2.png")
+                             .arg(n, 2, 10, QLatin1Char('0'))
+                             .arg(QString::fromLatin1(strandix::kPageCaptions[n - 1]).toLower());
+    frame.grab().save(QDir(folder).filePath(name));
+  }
+  frame.SwitchPage(1);
+  frame.close();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -21,6 +44,8 @@ int main(int argc, char** argv) {
   parser.addOption({"demo-password",
                     "With --demo: the emulated logger is protected by this password.",
                     "password"});
+  parser.addOption({"screenshots", "Save a picture of each page into the folder, then quit.",
+                    "folder"});
   parser.addPositionalArgument("file", "A setup file to open at start-up.", "[FILE.txt]");
   parser.process(application);
 
@@ -34,6 +59,10 @@ int main(int argc, char** argv) {
   if (!app.InitInstance(options, error)) {
     QMessageBox::critical(nullptr, "StrandixSetup", error);
     return 1;
+  }
+  if (parser.isSet("screenshots")) {
+    const QString folder = parser.value("screenshots");
+    QTimer::singleShot(500, app.MainFrame(), [&app, folder] { TakeScreenshots(*app.MainFrame(), folder); });
   }
   return application.exec();
 }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Takes a picture of each of the ten pages, as the application shows them on a 1024x600 screen
+# under a virtual X server, and saves one PNG per page.
+#   scripts/screenshots.sh [OUTPUT_DIR]     (default: /tmp/strandix-screenshots)
+# BUILD_DIR selects the build tree (default: build; configured and built when needed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-/tmp/strandix-screenshots}"
+build="${BUILD_DIR:-build}"
+scripts/install-deps.sh --screenshots
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDIX_BUILD_TESTS=OFF \
+        -DSTRANDIX_BUILD_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$build" --target strandix-setup
+mkdir -p "$out"
+export XDG_CONFIG_HOME="$(mktemp -d)"   # a fresh settings store: no recent files of the user
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+xvfb-run -a -s "-screen 0 1024x600x24" \
+  "$build/bin/strandix-setup" --demo --screenshots "$out"
+ls -1 "$out"/*.png
