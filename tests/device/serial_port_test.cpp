@@ -82,9 +82,11 @@ TEST_F(SerialPortTest, ReadReturnsAtTheCountDuringAStream) {
   OpenJobPort();
   port.SetTimeouts({10, 0, 5000, 0, 0});
   std::atomic<bool> streaming{true};
+  // Non-blocking, so that a full terminal buffer can never keep the far end from stopping.
+  ::fcntl(pty.Master(), F_SETFL, ::fcntl(pty.Master(), F_GETFL) | O_NONBLOCK);
   std::thread far_end([&] {
     while (streaming) {
-      pty.Send("0123456789");
+      [[maybe_unused]] const auto written = ::write(pty.Master(), "0123456789", 10);
       std::this_thread::sleep_for(2ms);
     }
   });

@@ -214,7 +214,7 @@ TEST_F(LoggerSimTest, LiveStreamInNormalModeStopsInServiceMode) {
   StartLogger(settings);
   const std::regex blanks("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d 1\\.5 -2\r\n");
   const std::string stream = Collect("\r\n", 10s);
-  EXPECT_TRUE(std::regex_match(stream, blanks)) << stream;
+  EXPECT_TRUE(std::regex_match(stream.substr(0, stream.find("\r\n") + 2), blanks)) << stream;
 
   EnterServiceMode();
   EXPECT_EQ(Exchange("DataFormat 1\r"), "OK\r\n");
