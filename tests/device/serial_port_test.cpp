@@ -80,7 +80,9 @@ TEST_F(SerialPortTest, BurstUnderJobTimeoutsKeepsBytesBeyondThoseReceived) {
 
 TEST_F(SerialPortTest, ReadReturnsAtTheCountDuringAStream) {
   OpenJobPort();
-  port.SetTimeouts({10, 0, 5000, 0, 0});
+  // Generous gaps, so that a far end slowed down by a busy machine still counts as a stream:
+  // only the count can end this read early.
+  port.SetTimeouts({1000, 0, 5000, 0, 0});
   std::atomic<bool> streaming{true};
   // Non-blocking, so that a full terminal buffer can never keep the far end from stopping.
   ::fcntl(pty.Master(), F_SETFL, ::fcntl(pty.Master(), F_GETFL) | O_NONBLOCK);
