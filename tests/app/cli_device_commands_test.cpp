@@ -1,0 +1,171 @@
+// strandix-cli retrieve, send, set-default and delete-memory against the emulated logger.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/cli/Cli.h"
+#include "device/SerialPort.h"
+#include "logger-sim/LoggerSim.h"
+
+namespace strandix {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct CliRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+class CliDeviceCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("strandix-cli-device-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void StartLogger(LoggerSimSettings settings = {}) {
+    settings.liveInterval = 0ms;
+    settings.memoryDeleteInterval = 50ms;
+    logger_ = std::make_unique<LoggerSimulator>(std::move(settings));
+    logger_->Start();
+  }
+
+  CliRun Run(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "strandix-cli");
+    if (logger_) {
+      args.insert(args.end(), {"--port", "COM9", "--device", logger_->SlavePath()});
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    CliRun run;
+    run.status = RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::unique_ptr<LoggerSimulator> logger_;
+  fs::path dir_;
+};
+
+TEST_F(CliDeviceCommands, RetrieveWritesTheLoggersConfiguration) {
+  StartLogger();
+  const CliRun run = Run({"retrieve"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("Name " + logger_->ConfigValue("Name") + "\r\n", 0), 0u);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 192);
+  EXPECT_EQ(logger_->ReceivedLines().size(), 17u);
+}
+
+TEST_F(CliDeviceCommands, RetrieveAsJsonToAFileReadableByItsOwnerOnly) {
+  StartLogger();
+  const CliRun run = Run({"retrieve", "--json", "-o", Path("out.json").string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(Path("out.json")));
+  EXPECT_FALSE(json.empty());
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("out.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(CliDeviceCommands, JobFailuresBecomeTheExitStatus) {
+  struct Case {
+    const char* name;
+    bool silent;
+    std::string password;
+    std::string stdinText;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"silent", true, "", "", 1, "No Response from Datalogger\n"},
+      {"cancelled password", false, "alpine", "", 7,
+       "Security Password: Security Password Required or Incorrect\n"},
+      {"typed password", false, "alpine", "alpine\n", 0, "Security Password: "},
+      {"empty password", false, "alpine", "\n", 7,
+       "Security Password: Security Password Required or Incorrect\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggerSimSettings settings;
+    settings.silent = c.silent;
+    settings.password = c.password;
+    StartLogger(settings);
+    const CliRun run = Run({"retrieve"}, c.stdinText);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    // The configuration is written whatever the job's status.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 192);
+  }
+}
+
+TEST_F(CliDeviceCommands, PortHeldByAnotherProgram) {
+  StartLogger();
+  CSerialPort other;
+  other.Open(logger_->SlavePath(), 9600, 0, 8, 0, 0, false);
+  const CliRun run = Run({"delete-memory"});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err, "COM port used by another application\n");
+}
+
+TEST_F(CliDeviceCommands, SendReportsTheUnconfirmedLines) {
+  LoggerSimSettings settings;
+  settings.unanswered = {"MeasInterval", "PasswordConfig"};
+  StartLogger(settings);
+  const CliRun saved = Run({"retrieve", "-o", Path("setup.txt").string()});
+  ASSERT_EQ(saved.status, 0);
+  const CliRun run = Run({"send", Path("setup.txt").string()});
+  EXPECT_EQ(run.status, 3);
+  const std::string interval = "MeasInterval " + logger_->ConfigValue("MeasInterval");
+  EXPECT_EQ(run.err, "Commands with no response\n" + interval + "\nPasswordConfig\n");
+  EXPECT_EQ(logger_->SaveCount(), 2);
+}
+
+TEST_F(CliDeviceCommands, SetDefaultAndDeleteMemory) {
+  StartLogger();
+  std::ofstream(Path("in.txt"), std::ios::binary) << "Name Local\r\n";
+  const CliRun reset = Run({"set-default", "-i", Path("in.txt").string()});
+  EXPECT_EQ(reset.status, 0);
+  EXPECT_EQ(reset.out.rfind("Name " + logger_->ConfigValue("Name") + "\r\n", 0), 0u);
+
+  const CliRun erase = Run({"delete-memory"});
+  EXPECT_EQ(erase.status, 0);
+  EXPECT_EQ(erase.err, "");
+  const std::vector<std::string> lines = logger_->ReceivedLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "DeleteIntMemory"), lines.end());
+}
+
+TEST_F(CliDeviceCommands, BadUsageAndUnreadableFiles) {
+  EXPECT_EQ(Run({"retrieve", "--port", "USB0"}).status, 2);
+  EXPECT_EQ(Run({"retrieve", "--baud", "fast"}).status, 2);
+  EXPECT_EQ(Run({"delete-memory", "-i", Path("missing.txt").string()}).status, 2);
+  EXPECT_EQ(Run({"send", Path("missing.txt").string()}).status, 2);
+  EXPECT_EQ(Run({"send"}).status, 2);
+}
+
+}  // namespace
+}  // namespace strandix
