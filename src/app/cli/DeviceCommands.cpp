@@ -1,20 +1,12 @@
 // retrieve, send, set-default and delete-memory: the device jobs of the desktop application's
 // buttons, run on a new configuration exactly as the button would run them.
 
-#include <unistd.h>
-
-#include <iostream>
 #include <memory>
 #include <regex>
-#include <sstream>
 
-#include "app/cli/CliJobHost.h"
+#include "app/cli/CliSession.h"
 #include "app/cli/Commands.h"
-#include "app/cli/ConfigurationJson.h"
-#include "device/RoutedSerialPort.h"
 #include "model/Numbers.h"
-#include "script/ScriptWriter.h"
-#include "script/SetupDocument.h"
 
 namespace strandix {
 
@@ -48,36 +40,6 @@ void AddOutputOptions(CLI::App& command, DeviceOptions& options) {
   command.add_flag("--json", options.json, "Write the configuration as JSON instead of a setup file");
 }
 
-bool IsStandardStream(const std::ostream& stream, const std::ostream& standard) { return &stream == &standard; }
-
-// Writes the configuration the job left behind, as a setup file or as JSON.
-bool WriteResult(CliContext& context, CVantrelSetupDoc& document, const DeviceOptions& options) {
-  std::ostringstream content;
-  {
-    auto config = document.Configuration().Lock();
-    if (options.json) {
-      WriteConfigurationJson(*config, content);
-    } else {
-      WriteSetupScript(*config, content);
-    }
-  }
-  if (options.output.empty()) {
-    context.out << content.view();
-    context.out.flush();
-    if (!context.out) {
-      context.Fail(kExitUsage, "cannot write standard output");
-      return false;
-    }
-    return true;
-  }
-  const FileResult written = ReplaceFileContent(options.output, content.view());
-  if (!written) {
-    context.Fail(kExitUsage, "cannot write '" + options.output + "': " + written.error);
-    return false;
-  }
-  return true;
-}
-
 bool Launch(CVantrelSetupDoc& document, Job job) {
   switch (job) {
     case Job::Retrieve: return document.StartRetrieve();
@@ -101,25 +63,10 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
   }
   const int portNumber = ReadInteger(std::string_view(options.port).substr(3));
 
-  auto configuration = std::make_unique<SharedConfiguration>();
-  RoutedSerialPort port(portNumber, options.device);
-  SystemClock clock;
-  DeviceLink link(port, clock);
-  const bool terminalErr = IsStandardStream(context.err, std::cerr) && ::isatty(STDERR_FILENO);
-  const bool terminalIn = &context.in == &std::cin && ::isatty(STDIN_FILENO);
-  CliJobHost host(context.in, context.err, terminalErr, terminalIn);
-  CVantrelSetupDoc document(*configuration, link, host);
-
-  document.OnNewDocument();
-  if (!options.input.empty()) {
-    const FileResult opened = document.Open(options.input);
-    if (!opened) {
-      context.Fail(kExitUsage, "cannot read '" + options.input + "': " + opened.error);
-      return;
-    }
-  }
+  CliSession session(context, portNumber, options.device);
+  if (!session.NewAndOpen(options.input)) return;
   {
-    auto config = configuration->Lock();
+    auto config = session.Configuration().Lock();
     config->pcLink.comPort = options.port;
     config->pcLink.pcBaud = options.baud;
     if (job == Job::Send) {
@@ -128,11 +75,11 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
     }
   }
 
-  Launch(document, job);
-  const JobResult result = document.WaitForJob();
+  Launch(session.Document(), job);
+  const JobResult result = session.Document().WaitForJob();
 
   if (job == Job::Retrieve || job == Job::SetDefault) {
-    if (!WriteResult(context, document, options)) return;
+    if (!session.Write(options.output, options.json)) return;
   }
   if (result.status != JobOk) {
     context.exitStatus = result.status;

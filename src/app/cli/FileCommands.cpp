@@ -1,13 +1,10 @@
-// new and convert: setup files without a logger.
+// new and convert: setup files without a logger, through the same document as File New, File
+// Open and File Save.
 
 #include <memory>
-#include <sstream>
 
+#include "app/cli/CliSession.h"
 #include "app/cli/Commands.h"
-#include "app/cli/ConfigurationJson.h"
-#include "app/cli/NewConfiguration.h"
-#include "script/ScriptWriter.h"
-#include "script/SetupFile.h"
 
 namespace strandix {
 
@@ -24,25 +21,6 @@ void AddOutputOptions(CLI::App& command, OutputOptions& options) {
                    "Write the complete configuration as JSON instead of a setup file");
 }
 
-// Writes the configuration as a setup file or as JSON, to the file or to standard output.
-void Emit(CliContext& context, const OutputOptions& options, const LoggerConfiguration& config) {
-  std::ostringstream content;
-  if (options.json) {
-    WriteConfigurationJson(config, content);
-  } else {
-    WriteSetupScript(config, content);
-  }
-  if (options.path.empty()) {
-    context.out << content.view();
-    context.out.flush();
-    if (!context.out) context.Fail(kExitUsage, "cannot write standard output");
-    return;
-  }
-  if (const std::error_code error = WriteFileBytes(options.path, content.view())) {
-    context.Fail(kExitUsage, "cannot write '" + options.path + "': " + error.message());
-  }
-}
-
 }  // namespace
 
 void AddFileCommands(CLI::App& app, CliContext& context) {
@@ -53,9 +31,8 @@ void AddFileCommands(CLI::App& app, CliContext& context) {
       "catalogue \"sensor.ini\") and write it as a setup file");
   AddOutputOptions(*newCommand, *newOptions);
   newCommand->callback([&context, newOptions] {
-    auto config = std::make_unique<LoggerConfiguration>();
-    MakeNewConfiguration(*config);
-    Emit(context, *newOptions, *config);
+    CliSession session(context);
+    if (session.NewAndOpen({})) session.Write(newOptions->path, newOptions->json);
   });
 
   auto convertOptions = std::make_shared<OutputOptions>();
@@ -67,13 +44,8 @@ void AddFileCommands(CLI::App& app, CliContext& context) {
   convert->add_option("IN", *input, "The setup file to read")->required();
   AddOutputOptions(*convert, *convertOptions);
   convert->callback([&context, convertOptions, input] {
-    auto config = std::make_unique<LoggerConfiguration>();
-    MakeNewConfiguration(*config);
-    if (const std::error_code error = OpenSetupFile(*input, *config)) {
-      context.Fail(kExitUsage, "cannot read '" + *input + "': " + error.message());
-      return;
-    }
-    Emit(context, *convertOptions, *config);
+    CliSession session(context);
+    if (session.NewAndOpen(*input)) session.Write(convertOptions->path, convertOptions->json);
   });
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// What every strandix-cli command that works on a configuration sets up, as the desktop
+// application does: the one configuration, the serial port (with --device routing), the device
+// link, the job host and the document; and the writing of the resulting configuration.
+
+#include <memory>
+#include <string>
+
+#include "app/cli/CliJobHost.h"
+#include "app/cli/Commands.h"
+#include "device/RoutedSerialPort.h"
+#include "script/SetupDocument.h"
+
+namespace strandix {
+
+class CliSession {
+ public:
+  // portNumber/device: COM portNumber opens device for this run (none when device is empty).
+  explicit CliSession(CliContext& context, int portNumber = 0, const std::string& device = {});
+
+  CVantrelSetupDoc& Document() { return document_; }
+  SharedConfiguration& Configuration() { return *configuration_; }
+
+  // Makes the new configuration (File New), then opens the setup file over it (File Open) when
+  // one is named. False, with the error reported, when the file cannot be read.
+  bool NewAndOpen(const std::string& input);
+
+  // Writes the configuration as a setup file (or JSON) to path, or to standard output when path
+  // is empty. A file is replaced only once its content is complete. False, with the error
+  // reported, when it cannot be written.
+  bool Write(const std::string& path, bool json);
+
+ private:
+  CliContext& context_;
+  std::unique_ptr<SharedConfiguration> configuration_;
+  RoutedSerialPort port_;
+  SystemClock clock_;
+  DeviceLink link_;
+  CliJobHost host_;
+  CVantrelSetupDoc document_;
+};
+
+}  // namespace strandix
