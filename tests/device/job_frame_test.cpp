@@ -86,6 +86,8 @@ struct PasswordCase {
   int status;
 };
 
+void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
+
 class PasswordTest : public JobFrameTest, public ::testing::WithParamInterface<PasswordCase> {};
 
 TEST_P(PasswordTest, RetrieveConfirmsThePassword) {

@@ -91,6 +91,8 @@ struct DriverCase {
   std::vector<SerialDriverEntry> entries;
 };
 
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+
 class SerialDriverTest : public ::testing::TestWithParam<DriverCase> {};
 
 TEST_P(SerialDriverTest, ReadsOneEntryPerLine) {

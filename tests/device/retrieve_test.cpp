@@ -51,6 +51,8 @@ struct PasswordCase {
   int status;
 };
 
+void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
+
 class RetrievePasswordTest : public testing::EmulatorFixture,
                              public ::testing::WithParamInterface<PasswordCase> {};
 
