@@ -21,9 +21,14 @@ JobFrame::JobFrame(JobContext& context, const JobProfile& profile)
     : context_(context), profile_(profile) {}
 
 int JobFrame::Exchange(std::string_view command, std::string_view expected, int maxPolls) {
-  // A command whose text holds a character above 255 becomes empty: nothing is written.
-  const std::string bytes = TextToSingleBytes(command).value_or(std::string());
-  return context_.link.ExchangeCommand(bytes, expected, maxPolls);
+  // A command that holds a character above 255, or does not fit the logger's 127-byte line, is
+  // not sent at all: it counts as unanswered (a cut password would only be refused, and could
+  // lock the logger's input with a line it cannot take).
+  const std::optional<std::string> bytes = TextToSingleBytes(command);
+  if (!command.empty() && (!bytes || bytes->empty() || bytes->size() > kMaxCommandBytes)) {
+    return expected.empty() ? 0 : 1;
+  }
+  return context_.link.ExchangeCommand(bytes.value_or(std::string()), expected, maxPolls);
 }
 
 void JobFrame::Ask(std::string_view command, std::string_view expected, int maxPolls) {

@@ -43,8 +43,9 @@ class JobFrame {
   void ZeroReply(std::size_t count) { context_.link.Reply().Zero(count); }
   std::string_view ReplyText() { return context_.link.Reply().Text(); }
 
-  // One exchange of a command held as configuration text (converted to single bytes; a text that
-  // cannot be converted sends nothing). Result 0 or 1 as DeviceLink::ExchangeCommand.
+  // One exchange of a command held as configuration text, converted to single bytes. Result 0 or
+  // 1 as DeviceLink::ExchangeCommand; a command that cannot be converted or is longer than 127
+  // bytes is not sent and counts as unanswered.
   int Exchange(std::string_view command, std::string_view expected, int maxPolls);
   // An exchange only while the status is 0; its result becomes the status.
   void Ask(std::string_view command, std::string_view expected, int maxPolls);

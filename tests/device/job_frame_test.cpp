@@ -119,6 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"Wrong", "guess", {}, 0, "SecPassConfirm guess\r", JobPasswordRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(JobFrameTest, PasswordThatCannotBeSentIsRefusedWithoutSendingIt) {
+  logger.password = "secret";
+  for (const std::string& password : {std::string(130, 'x'), std::string("\xe2\x82\xac")}) {
+    port.written.clear();
+    host.messages.clear();
+    configuration.Lock()->settings.securePassword = password;
+    EXPECT_EQ(Run(RunRetrieveJob, BusyRetrieve).status, JobPasswordRefused);
+    EXPECT_EQ(port.written, (std::vector<std::string>{"\r", "Exit\r", "Service\r"}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Security Password Required or Incorrect\r\n"}));
+  }
+}
+
 TEST_F(JobFrameTest, DeleteMemoryWithSecurityOnAndASilentLoggerReportsThePassword) {
   logger.silent = true;
   configuration.Lock()->settings.security = "1";
