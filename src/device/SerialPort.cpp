@@ -36,6 +36,12 @@ std::string SystemErrorText(std::uint32_t error) {
   throw CSerialException(error);
 }
 
+// Traces the failed call with its error code, then raises that error.
+[[noreturn]] void Fail(const char* trace, int error) {
+  Trace(trace, error);
+  Raise(static_cast<std::uint32_t>(error));
+}
+
 }  // namespace
 
 std::optional<unsigned> TermiosSpeedOf(std::uint32_t baud) {
@@ -173,31 +179,26 @@ void CSerialPort::Open(const std::string& device, std::uint32_t baud, int parity
   }
   m_hComm = fd;
 
+  // From here a failure closes the device again, so that its lock is not kept.
+  const auto failSettings = [this](const char* trace, int error) {
+    Close();
+    Fail(trace, error);
+  };
+  constexpr const char* kSetStateFailed =
+      "CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n";
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) {
-    const int error = errno;
-    Trace("CSerialPort::GetState, Failed in call to tcgetattr, Error:%d\n", error);
-    Close();
-    Raise(static_cast<std::uint32_t>(error));
+    failSettings("CSerialPort::GetState, Failed in call to tcgetattr, Error:%d\n", errno);
   }
   ::ioctl(fd, TIOCEXCL);
   if (!ApplyLineSettings(settings, baud, parity, dataBits, stopBits, flowControl)) {
-    Trace("CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n", EINVAL);
-    Close();
-    Raise(EINVAL);
+    failSettings(kSetStateFailed, EINVAL);
   }
-  if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
-    const int error = errno;
-    Trace("CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n", error);
-    Close();
-    Raise(static_cast<std::uint32_t>(error));
-  }
+  if (::tcsetattr(fd, TCSANOW, &settings) != 0) failSettings(kSetStateFailed, errno);
   // A driver may accept the call but not the rate: read back what it took.
   termios applied{};
   if (::tcgetattr(fd, &applied) != 0 || ::cfgetospeed(&applied) != ::cfgetospeed(&settings)) {
-    Trace("CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n", EINVAL);
-    Close();
-    Raise(EINVAL);
+    failSettings(kSetStateFailed, EINVAL);
   }
 }
 
@@ -248,9 +249,7 @@ std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
     const int ready = ::poll(&request, 1, waitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      Trace("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", error);
-      Raise(static_cast<std::uint32_t>(error));
+      Fail("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", errno);
     }
     if (ready == 0) {
       if (waitMs == 0) break;
@@ -265,9 +264,7 @@ std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     // Readable but nothing to read: the device is gone (an adapter pulled out, the far end of a
     // terminal closed). Raising here keeps the caller from spinning on it.
-    const int error = got == 0 ? EIO : errno;
-    Trace("CSerialPort::ReadEx, Failed in call to read, Error:%d\n", error);
-    Raise(static_cast<std::uint32_t>(error));
+    Fail("CSerialPort::ReadEx, Failed in call to read, Error:%d\n", got == 0 ? EIO : errno);
   }
   return received;
 }
@@ -288,27 +285,21 @@ void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
       pollfd request{m_hComm, POLLOUT, 0};
       if (::poll(&request, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    const int error = done == 0 ? EIO : errno;
-    Trace("CSerialPort::WriteEx, Failed in call to write, Error:%d\n", error);
-    Raise(static_cast<std::uint32_t>(error));
+    Fail("CSerialPort::WriteEx, Failed in call to write, Error:%d\n", done == 0 ? EIO : errno);
   }
 }
 
 void CSerialPort::DiscardInput() {
   assert(IsPortOpen());
   if (::tcflush(m_hComm, TCIFLUSH) != 0) {
-    const int error = errno;
-    Trace("CSerialPort::Purge, Failed in call to tcflush, Error:%d\n", error);
-    Raise(static_cast<std::uint32_t>(error));
+    Fail("CSerialPort::Purge, Failed in call to tcflush, Error:%d\n", errno);
   }
 }
 
 void CSerialPort::Flush() {
   assert(IsPortOpen());
   if (::tcdrain(m_hComm) != 0) {
-    const int error = errno;
-    Trace("CSerialPort::Flush, Failed in call to tcdrain, Error:%d\n", error);
-    Raise(static_cast<std::uint32_t>(error));
+    Fail("CSerialPort::Flush, Failed in call to tcdrain, Error:%d\n", errno);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "device/SerialPort.h"
+#include "sim_test_support.h"
 
 namespace strandix {
 namespace {
@@ -61,15 +62,7 @@ class SimulatorProcess {
 };
 
 std::string Exchange(CSerialPort& port, const std::string& command, const std::string& expected) {
-  port.DiscardInput();
-  port.WriteEx(command.data(), command.size());
-  std::string reply;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline && reply.find(expected) == std::string::npos) {
-    char chunk[128];
-    reply.append(chunk, port.ReadEx(chunk, sizeof chunk));
-  }
-  return reply;
+  return testing::Exchange(port, command, expected, 10s);
 }
 
 TEST(LoggerSimProgramTest, PrintsItsDeviceLinksItAndAnswers) {

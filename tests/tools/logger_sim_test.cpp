@@ -9,6 +9,7 @@
 
 #include "device/SerialPort.h"
 #include "logger-sim/LoggerSim.h"
+#include "sim_test_support.h"
 
 namespace strandix {
 namespace {
@@ -36,23 +37,13 @@ class LoggerSimTest : public ::testing::Test {
     port.SetTimeouts(kJobTimeouts);
   }
 
-  // Sends a command and collects the reply until it contains expected, or for the whole wait.
   std::string Exchange(const std::string& command, const std::string& expected = "OK\r\n",
                        std::chrono::milliseconds wait = 5s) {
-    port.DiscardInput();
-    port.WriteEx(command.data(), command.size());
-    return Collect(expected, wait);
+    return testing::Exchange(port, command, expected, wait);
   }
 
   std::string Collect(const std::string& expected, std::chrono::milliseconds wait) {
-    std::string reply;
-    const auto deadline = Clock::now() + wait;
-    while (Clock::now() < deadline &&
-           (expected.empty() || reply.find(expected) == std::string::npos)) {
-      char chunk[128];
-      reply.append(chunk, port.ReadEx(chunk, sizeof chunk));
-    }
-    return reply;
+    return testing::Collect(port, expected, wait);
   }
 
   void EnterServiceMode() {

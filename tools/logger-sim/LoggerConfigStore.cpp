@@ -158,9 +158,7 @@ std::vector<std::string> Pieces(const std::string& line) {
 }
 
 std::string ClockLine(bool date) {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  ::localtime_r(&now, &local);
+  const std::tm local = LoggerClockNow();
   char text[64];
   if (date) {
     std::snprintf(text, sizeof text, "Date %02d.%02d.%04d", local.tm_mday, local.tm_mon + 1,
@@ -175,6 +173,13 @@ std::string ClockLine(bool date) {
 constexpr const char* kEol = "\r\n";
 
 }  // namespace
+
+std::tm LoggerClockNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return local;
+}
 
 LoggerConfigStore::LoggerConfigStore() { ResetToDefaults(); }
 

@@ -8,6 +8,7 @@
 // of the script language is tested against it rather than against itself.
 
 #include <array>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace strandix {
+
+// The logger's clock: the local time of the machine it runs on.
+std::tm LoggerClockNow();
 
 // What the logger says about itself in its replies.
 struct LoggerIdentity {

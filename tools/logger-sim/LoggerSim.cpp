@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <system_error>
 
 #include "device/SerialPort.h"
@@ -368,10 +367,7 @@ void LoggerSimulator::SendLiveLineIfDue(Clock::time_point now) {
 
 std::string LoggerSimulator::LiveLine() const {
   const char separator = store_.Value("DataFormat") == "1" ? ',' : ' ';
-  const std::time_t clock =
-      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  ::localtime_r(&clock, &local);
+  const std::tm local = LoggerClockNow();
   char stamp[80];
   std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d%c%02d:%02d:%02d", local.tm_mday,
                 local.tm_mon + 1, local.tm_year + 1900, separator, local.tm_hour, local.tm_min,
