@@ -29,11 +29,12 @@ namespace {
 constexpr int kJobTimeoutMs = 60000;
 
 struct DemoApp {
-  explicit DemoApp(std::string password = {}) {
+  explicit DemoApp(std::string password = {}, QString setupFile = {}) {
     UseTemporarySettings();
     StartOptions options;
     options.demo = true;
     options.demoPassword = std::move(password);
+    options.setupFile = std::move(setupFile);
     QString error;
     started = app.InitInstance(options, error);
     if (!started) qWarning() << error;
@@ -68,6 +69,30 @@ class JobsGuiTest : public QObject {
     QVERIFY(demo.started);
     QCOMPARE(demo.frame().Page(1)->PcCom()->comPort()->currentText(), QString("COM200"));
     QVERIFY(demo.frame().Page(1)->PcCom()->comPort()->findText("COM200") >= 0);
+  }
+
+  void setupFileOnTheCommandLineIsOpenedAfterTheFirstConfiguration() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("site.txt");
+    {
+      DemoApp first;
+      QVERIFY(first.started);
+      auto* analog = qobject_cast<CAnalogView*>(first.frame().Page(1));
+      analog->row(9).measure->setChecked(true);
+      analog->row(9).range->setEditText("78");
+      QVERIFY(first.frame().SaveDocument(path));
+    }
+    DemoApp second({}, path);
+    QVERIFY(second.started);
+    QCOMPARE(second.frame().windowTitle(), QString("StrandixSetup - site.txt"));
+    auto* analog = qobject_cast<CAnalogView*>(second.frame().Page(1));
+    QVERIFY(analog->row(9).measure->isChecked());
+    QCOMPARE(analog->row(9).range->currentText(), QString("78"));
+    QVERIFY(analog->PcCom()->comPort()->count() > 0);
+    for (int n = 1; n <= kPageCount; ++n) {
+      second.frame().SwitchPage(n);
+      QCOMPARE(second.frame().PageInFront(), second.frame().Page(n));
+    }
   }
 
   void retrieveShowsTheValuesOnThePageInFront() {

@@ -16,6 +16,7 @@
 #include "ui/support/FrameFixture.h"
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
+#include "ui/PasswordRequired.h"
 #include "ui/PcComPanel.h"
 
 using namespace strandix;
@@ -305,6 +306,28 @@ class MainFrameTest : public QObject {
     f.frame->RefreshAfterJob();
     QCOMPARE(f.page<CAnalogView>(1)->row(0).sensor->currentText(), QString("Retrieved"));
     QCOMPARE(f.frame->Page(1)->PcCom()->deviceName()->currentText(), QString("Logger 200"));
+  }
+
+  void passwordDialogIsMaskedWithOkAsDefaultAndEscapeCancels() {
+    UseTemporarySettings();
+    CPasswordRequired dialog;
+    QCOMPARE(dialog.windowTitle(), QString("Password Required"));
+    QCOMPARE(dialog.passwordBox()->echoMode(), QLineEdit::Password);
+    QVERIFY(dialog.okButton()->isDefault());
+    auto* cancel = dialog.findChild<QPushButton*>("cancel");
+    QVERIFY(cancel && cancel->isHidden());
+
+    QTimer::singleShot(50, &dialog, [&dialog] {
+      QTest::keyClicks(dialog.passwordBox(), "s3cret");
+      QTest::keyClick(dialog.passwordBox(), Qt::Key_Return);
+    });
+    QCOMPARE(dialog.Ask(), std::optional<std::string>("s3cret"));
+
+    QTimer::singleShot(50, &dialog, [&dialog] {
+      QTest::keyClicks(dialog.passwordBox(), "typed");
+      QTest::keyClick(dialog.passwordBox(), Qt::Key_Escape);
+    });
+    QCOMPARE(dialog.Ask(), std::optional<std::string>());
   }
 
   void saveAndOpenShowTheFileNameAndFillTheRecentList() {
