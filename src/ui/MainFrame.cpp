@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -25,6 +26,7 @@
 #include "ui/FrameDocument.h"
 #include "ui/InternalView.h"
 #include "ui/LiveView.h"
+#include "ui/LockKeys.h"
 #include "ui/ModemView.h"
 #include "ui/OutputView.h"
 #include "ui/SerialView.h"
@@ -170,16 +172,26 @@ void CMainFrame::CreateStatusBar() {
     if (text.isEmpty()) bar->showMessage(QObject::tr("Ready"));
   });
   bar->showMessage(tr("Ready"));
-  // CAP, NUM and SCRL: the toolkit does not report lock-key states, so the panes stay empty.
-  for (const char* name : {"capPane", "numPane", "scrlPane"}) {
-    auto* pane = new QLabel;
-    pane->setObjectName(name);
-    pane->setMinimumWidth(40);
-    pane->setAlignment(Qt::AlignCenter);
-    pane->setFrameShape(QFrame::Panel);
-    pane->setFrameShadow(QFrame::Sunken);
-    bar->addPermanentWidget(pane);
+  // CAP, NUM and SCRL while the lock keys are on; empty where the platform cannot tell.
+  std::array<QLabel*, 3> panes{};
+  const std::array<const char*, 3> names = {"capPane", "numPane", "scrlPane"};
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    panes[i] = new QLabel;
+    panes[i]->setObjectName(names[i]);
+    panes[i]->setMinimumWidth(40);
+    panes[i]->setAlignment(Qt::AlignCenter);
+    panes[i]->setFrameShape(QFrame::Panel);
+    panes[i]->setFrameShadow(QFrame::Sunken);
+    bar->addPermanentWidget(panes[i]);
   }
+  auto* lockTimer = new QTimer(this);
+  connect(lockTimer, &QTimer::timeout, this, [panes] {
+    const std::optional<LockKeyStates> keys = QueryLockKeys();
+    panes[0]->setText(keys && keys->caps ? QStringLiteral("CAP") : QString());
+    panes[1]->setText(keys && keys->num ? QStringLiteral("NUM") : QString());
+    panes[2]->setText(keys && keys->scroll ? QStringLiteral("SCRL") : QString());
+  });
+  lockTimer->start(250);
   viewStatusBar_->setCheckable(true);
   viewStatusBar_->setChecked(true);
   connect(viewStatusBar_, &QAction::toggled, bar, &QWidget::setVisible);
