@@ -173,6 +173,28 @@ class JobsGuiTest : public QObject {
              QString("Communication Error. Check PC baud rate setting, please."));
   }
 
+  void sendListsTheCommandsWithNoResponseWithoutPasswords() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) {
+      s.unanswered = {"Name", "ModemPIN"};
+    });
+    {
+      auto config = demo.app.Document().Configuration().Lock();
+      config->settings.name = "Station7";
+      config->settings.modemPin = "4711";
+    }
+    QTest::mouseClick(demo.frame().Page(1)->PcCom()->sendButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(modals.seen.size(), 1, 5000);
+    QCOMPARE(modals.seen[0].title, QString("Commands with no response"));
+    QCOMPARE(modals.seen[0].icon, int(QMessageBox::Critical));
+    QVERIFY2(modals.seen[0].text.contains("Name Station7"), qPrintable(modals.seen[0].text));
+    QVERIFY(modals.seen[0].text.contains("ModemPIN"));
+    QVERIFY(!modals.seen[0].text.contains("4711"));
+  }
+
   void secondPressWhileAJobRunsOnlyStoresThePage() {
     DemoApp demo;
     QVERIFY(demo.started);
