@@ -1,8 +1,196 @@
-// Placeholder: this command group is not built yet and adds no subcommands.
+// live: the live measurement without a window. Prints the list's column titles, then one line
+// per dated measurement line the logger prints, until the time is up or SIGINT/SIGTERM.
+
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 #include "app/cli/Commands.h"
+#include "app/cli/NewConfiguration.h"
+#include "device/Clock.h"
+#include "device/DeviceLink.h"
+#include "device/LiveReader.h"
+#include "model/SharedConfiguration.h"
+#include "script/SetupFile.h"
 
 namespace strandix {
 
-void AddLiveCommand(CLI::App&, CliContext&) {}
+namespace {
+
+struct LiveOptions {
+  std::string port = "COM1";
+  std::string device;
+  std::string baud = "115200";
+  std::string input;
+  std::optional<double> seconds;
+};
+
+// The serial port, opened at a given device path instead of the one its number maps to
+// (--device).
+class DevicePathPort final : public SerialLink {
+ public:
+  explicit DevicePathPort(std::string device) : device_(std::move(device)) {}
+  void Open(int, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits, int flowControl,
+            bool overlapped) override {
+    port_.Open(device_, baud, parity, dataBits, stopBits, flowControl, overlapped);
+  }
+  void Close() override { port_.Close(); }
+  bool IsPortOpen() const override { return port_.IsPortOpen(); }
+  void SetTimeouts(const SerialTimeouts& timeouts) override { port_.SetTimeouts(timeouts); }
+  std::size_t ReadEx(void* buffer, std::size_t count) override { return port_.ReadEx(buffer, count); }
+  void WriteEx(const void* buffer, std::size_t count) override { port_.WriteEx(buffer, count); }
+  void DiscardInput() override { port_.DiscardInput(); }
+  void Flush() override { port_.Flush(); }
+
+ private:
+  std::string device_;
+  CSerialPort port_;
+};
+
+std::string JoinWithTabs(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += fields[i];
+  }
+  return line;
+}
+
+// Writes each row as one tab-separated line, flushed at once; remembers a failure.
+class StreamSink final : public LiveSink {
+ public:
+  explicit StreamSink(std::ostream& out) : out_(out) {}
+
+  void RebuildColumns(const std::vector<std::string>&) override {}  // the header is already out
+  void ShowLine(const std::string&) override {}
+  void AddRow(const LiveRow& row) override {
+    std::vector<std::string> fields{row.date, row.time};
+    fields.insert(fields.end(), row.values.begin(), row.values.end());
+    std::lock_guard<std::mutex> lock(mutex_);
+    out_ << JoinWithTabs(fields) << '\n' << std::flush;
+  }
+  void ReportFailure(const FinalMessage& message) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure_ = message;
+    failed_.store(true);
+  }
+
+  bool Failed() const { return failed_.load(); }
+  FinalMessage Failure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+  }
+
+ private:
+  std::ostream& out_;
+  std::mutex mutex_;
+  std::atomic<bool> failed_{false};
+  FinalMessage failure_;
+};
+
+// SIGINT and SIGTERM are held back while the reader runs, and taken with sigtimedwait, so a
+// stop request is handled in order on this thread. The reader thread inherits the mask.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+  }
+  ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // True when a stop signal arrived within the time.
+  bool Wait(std::chrono::milliseconds time) {
+    timespec timeout{static_cast<time_t>(time.count() / 1000), static_cast<long>(time.count() % 1000) * 1'000'000L};
+    return sigtimedwait(&set_, nullptr, &timeout) > 0;
+  }
+
+ private:
+  sigset_t set_;
+  sigset_t previous_;
+};
+
+void RunLive(CliContext& context, const LiveOptions& options) {
+  SharedConfiguration shared;
+  std::vector<std::string> header{"Date", "Time"};
+  {
+    auto config = shared.Lock();
+    MakeNewConfiguration(*config);
+    if (!options.input.empty()) {
+      if (const std::error_code error = OpenSetupFile(options.input, *config)) {
+        context.Fail(kExitUsage, "cannot read '" + options.input + "': " + error.message());
+        return;
+      }
+    }
+    config->pcLink.comPort = options.port;
+    config->pcLink.pcBaud = options.baud;
+    const std::vector<std::string> columns = BuildLiveValueColumns(config->outputs);
+    header.insert(header.end(), columns.begin(), columns.end());
+  }
+  context.out << JoinWithTabs(header) << '\n' << std::flush;
+
+  std::unique_ptr<SerialLink> port;
+  if (options.device.empty()) {
+    port = std::make_unique<CSerialPort>();
+  } else {
+    port = std::make_unique<DevicePathPort>(options.device);
+  }
+  SystemClock clock;
+  DeviceLink link(*port, clock);
+  StreamSink sink(context.out);
+  StopSignals signals;
+  LiveMeasurement live(link, shared, sink);
+  live.Start();
+
+  using Steady = std::chrono::steady_clock;
+  const std::optional<Steady::time_point> deadline =
+      options.seconds ? std::optional(Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                                          std::chrono::duration<double>(*options.seconds)))
+                      : std::nullopt;
+  constexpr std::chrono::milliseconds kSlice{50};
+  while (!sink.Failed()) {
+    std::chrono::milliseconds wait = kSlice;
+    if (deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Steady::now());
+      if (left.count() <= 0) break;
+      wait = std::min(wait, left);
+    }
+    if (signals.Wait(wait)) break;
+  }
+  live.Stop();
+  live.Join();
+  if (sink.Failed()) {
+    const FinalMessage failure = sink.Failure();
+    context.err << failure.text << '\n';
+    if (!failure.systemReason.empty()) context.err << "strandix-cli: " << failure.systemReason << '\n';
+    context.exitStatus = live.LastStatus();
+  }
+}
+
+}  // namespace
+
+void AddLiveCommand(CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<LiveOptions>();
+  CLI::App* live = app.add_subcommand(
+      "live",
+      "Listen to the measurement lines the logger prints and write one tab-separated line per "
+      "dated line (Date, Time and the value columns of the output channels)");
+  live->add_option("--port", options->port, "The COM port (pcLink.comPort)")->capture_default_str();
+  live->add_option("--device", options->device, "Use this device path for the port in this run");
+  live->add_option("--baud", options->baud, "The PC bit rate (pcLink.pcBaud)")->capture_default_str();
+  live->add_option("-i,--input", options->input, "A setup file to open over the new configuration");
+  live->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until SIGINT or SIGTERM)")
+      ->check(CLI::NonNegativeNumber);
+  live->callback([&context, options] { RunLive(context, *options); });
+}
 
 }  // namespace strandix
