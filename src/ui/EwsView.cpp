@@ -1,17 +1,116 @@
 #include "ui/EwsView.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "ui/DropDowns.h"
+#include "ui/FieldCheck.h"
+#include "ui/FormGrid.h"
+
 namespace strandix {
+namespace {
+
+enum Column { kInput = 1, kType, kMeasInt, kLogInt, kModemInt, kAlarm, kUnits, kFirstNotify };
+
+const QStringList kTypes = {"NONE", "MORE", "MORE10M", "MORE24H", "LESS", "LESS10M", "LESS24H", "WL1",
+                            "WL2",  "WL3",  "RG10M",   "RG1H",    "RG6H", "RG24H",   "DOOR"};
+
+QLineEdit* MakeNarrowBox(int width) {
+  auto* box = new QLineEdit;
+  box->setFixedWidth(width);
+  return box;
+}
+
+}  // namespace
 
 CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent) {
-  auto* group = new QGroupBox(tr("EARLY WARNING SYSTEM"));
-  auto* layout = new QVBoxLayout(group);
-  layout->addWidget(new QLabel(tr("EARLY WARNING SYSTEM")));
-  SetForm(group, true);
-  SetBindings(PcCom()->Bindings(CPcComPanel::Order::BaudFirst));
+  QStringList headers = {"INPUT", "TYPE", "MEASINT\n[sec]", "LOGINT\n[sec]", "MODEMINT\n[min]", "ALARM", "UNITS"};
+  for (int t = 1; t <= kSmsNumbers; ++t) headers << QStringLiteral("T%1").arg(t);
+  QGridLayout* grid = nullptr;
+  QGroupBox* rulesGroup = MakeRowForm(tr("EARLY WARNING SYSTEM"), headers, grid);
+  grid->setHorizontalSpacing(4);
+  const QStringList outputs = NumberedItems("O", kOutputRows, {"0"});
+  std::vector<Binding> b;
+  for (int i = 0; i < kEwsRows; ++i) {
+    Row& r = rows_[i];
+    const int line = i + 1;
+    AddRowLabel(grid, line, QStringLiteral("EWS%1").arg(line));
+    r.input = MakeDropDown(outputs);
+    r.input->setFixedWidth(60);
+    r.type = MakeDropDown(kTypes);
+    r.type->setFixedWidth(95);
+    r.measInterval = MakeNarrowBox(55);
+    r.logInterval = MakeNarrowBox(55);
+    r.modemInterval = MakeNarrowBox(60);
+    r.alarm = MakeNarrowBox(60);
+    r.units = MakeNarrowBox(50);
+    grid->addWidget(r.input, line, kInput);
+    grid->addWidget(r.type, line, kType);
+    grid->addWidget(r.measInterval, line, kMeasInt);
+    grid->addWidget(r.logInterval, line, kLogInt);
+    grid->addWidget(r.modemInterval, line, kModemInt);
+    grid->addWidget(r.alarm, line, kAlarm);
+    grid->addWidget(r.units, line, kUnits);
+    for (int t = 0; t < kSmsNumbers; ++t) {
+      r.notify[t] = new QCheckBox;
+      grid->addWidget(r.notify[t], line, kFirstNotify + t, Qt::AlignHCenter);
+    }
+
+    // `activated` follows a pick by mouse or keyboard, not typing into the field.
+    connect(r.type, &QComboBox::activated, this, [this, i] { OnTypeChosen(i); });
+    WatchField(r.measInterval, CheckedField::EwsMeasInterval);
+    WatchField(r.logInterval, CheckedField::EwsLogInterval);
+    WatchField(r.modemInterval, CheckedField::EwsModemInterval);
+    WatchField(r.alarm, CheckedField::EwsAlarm);
+    WatchField(r.units, CheckedField::EwsUnits);
+
+    auto rule = [i](LoggerConfiguration& c) -> EwsChannel& { return c.ews[i]; };
+    b.push_back(BindText(r.input, [rule](LoggerConfiguration& c) -> Text& { return rule(c).input; }));
+    b.push_back(BindText(r.type, [rule](LoggerConfiguration& c) -> Text& { return rule(c).type; }));
+    b.push_back(BindText(r.measInterval, [rule](LoggerConfiguration& c) -> Text& { return rule(c).measInterval; }));
+    b.push_back(BindText(r.logInterval, [rule](LoggerConfiguration& c) -> Text& { return rule(c).logInterval; }));
+    b.push_back(
+        BindText(r.modemInterval, [rule](LoggerConfiguration& c) -> Text& { return rule(c).modemInterval; }));
+    b.push_back(BindText(r.alarm, [rule](LoggerConfiguration& c) -> Text& { return rule(c).alarm; }));
+    b.push_back(BindText(r.units, [rule](LoggerConfiguration& c) -> Text& { return rule(c).units; }));
+    for (int t = 0; t < kSmsNumbers; ++t) {
+      b.push_back(BindFlag(r.notify[t], [rule, t](LoggerConfiguration& c) -> Flag& { return rule(c).notify[t]; }));
+    }
+  }
+
+  // The phone numbers stand below the check-box columns: T1..T8 left, T9..T16 right.
+  auto* phoneGroup = new QGroupBox(tr("SMS Phone Numbers"));
+  auto* phoneGrid = new QGridLayout(phoneGroup);
+  constexpr int kPerColumn = kSmsNumbers / 2;
+  for (int t = 0; t < kSmsNumbers; ++t) {
+    const int column = t / kPerColumn * 2;
+    phones_[t] = new QLineEdit;
+    phones_[t]->setMinimumWidth(140);
+    phoneGrid->addWidget(new QLabel(QStringLiteral("T%1").arg(t + 1)), t % kPerColumn, column);
+    phoneGrid->addWidget(phones_[t], t % kPerColumn, column + 1);
+    b.push_back(BindText(phones_[t], [t](LoggerConfiguration& c) -> Text& { return c.smsNumbers[t]; }));
+  }
+  grid->addWidget(phoneGroup, kEwsRows + 1, kFirstNotify, 1, kSmsNumbers, Qt::AlignLeft | Qt::AlignTop);
+
+  SetForm(rulesGroup, true);
+  Append(b, PcCom()->Bindings(CPcComPanel::Order::ComPortFirst));
+  SetBindings(std::move(b));
+}
+
+void CEwsView::OnTypeChosen(int index) {
+  const QString type = rows_[index].type->currentText();
+  if (type != QLatin1String("MORE") && type != QLatin1String("LESS")) return;
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Warning Message"),
+                  QStringLiteral("This type of warning can produce many SMS messages.\nEvaluate other warning types."),
+                  QMessageBox::Ok, this);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
 }
 
 }  // namespace strandix

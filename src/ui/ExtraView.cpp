@@ -1,21 +1,144 @@
 #include "ui/ExtraView.h"
 
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/DropDowns.h"
+
 namespace strandix {
+namespace {
+
+constexpr int kBoxWidth = 170;
+
+QLineEdit* EditBox(bool masked = false) {
+  QLineEdit* box = masked ? MakeMaskedBox() : new QLineEdit;
+  box->setFixedWidth(kBoxWidth);
+  return box;
+}
+
+QComboBox* List(const QStringList& items) {
+  QComboBox* combo = MakeDropDown(items);
+  combo->setFixedWidth(kBoxWidth);
+  return combo;
+}
+
+// A group of labelled rows: label, control and an optional unit.
+class RowGroup {
+ public:
+  explicit RowGroup(const QString& caption) : group_(new QGroupBox(caption)), grid_(new QGridLayout(group_)) {
+    grid_->setHorizontalSpacing(8);
+    grid_->setVerticalSpacing(4);
+    grid_->setColumnMinimumWidth(0, 120);
+    grid_->setColumnMinimumWidth(2, 30);
+  }
+  void Add(const QString& label, QWidget* control, const QString& unit = {}) {
+    grid_->addWidget(new QLabel(label), line_, 0);
+    grid_->addWidget(control, line_, 1, Qt::AlignLeft);
+    if (!unit.isEmpty()) grid_->addWidget(new QLabel(unit), line_, 2);
+    ++line_;
+  }
+  QGroupBox* Group() const { return group_; }
+
+ private:
+  QGroupBox* group_;
+  QGridLayout* grid_;
+  int line_ = 0;
+};
+
+}  // namespace
 
 CExtraView::CExtraView(PageHost& host, QWidget* parent) : CPageView(10, host, parent) {
-  auto* group = new QGroupBox(tr("MORE SETTINGS"));
-  auto* layout = new QVBoxLayout(group);
-  layout->addWidget(new QLabel(tr("MORE SETTINGS")));
-  memoryProgress_ = new QProgressBar;
-  memoryProgress_->setRange(0, 100);
-  memoryProgress_->setValue(0);
-  layout->addWidget(memoryProgress_);
-  SetForm(group, false);
+  latitude = EditBox();
+  longitude = EditBox();
+  altitude = EditBox();
+  psLevel = EditBox();
+  security = List({"0", "1"});
+  securePassword = EditBox(true);
+  dataFormat2 = List({"Default", "CSV", "2", "JSON", "InfoClimat", "SPM01"});
+  ip2 = EditBox();
+  userName2 = EditBox();
+  password2 = EditBox(true);
+  wmoId = EditBox();
+  ipReport = EditBox();
+  reportServerType = List({"UDP", "TCPIP", "HTTP"});
+  reportFile = List({"0", "1"});
+  modemDebug = List({"0", "1"});
+
+  RowGroup more(tr("MORE SETTINGS"));
+  more.Add("Latitude", latitude, "Deg");
+  more.Add("Longitude", longitude, "Deg");
+  more.Add("Altitude", altitude, "m");
+  more.Add("PSLevel", psLevel, "m");
+  more.Add("Security", security);
+  more.Add("SecurityPassword", securePassword);
+  RowGroup ftp2(tr("FTP2 SETTINGS"));
+  ftp2.Add("DataFormat2", dataFormat2);
+  ftp2.Add("IP2", ip2);
+  ftp2.Add("UserName2", userName2);
+  ftp2.Add("Password2", password2);
+  RowGroup report(tr("DERE39 SETTINGS"));
+  report.Add("WmoId", wmoId);
+  report.Add("IPReport", ipReport);
+  report.Add("ReportServerType", reportServerType);
+  RowGroup debug(tr("DEBUG SETTINGS"));
+  debug.Add("ReportFile", reportFile);
+  debug.Add("ModemDebug", modemDebug);
+
+  auto* memory = new QGroupBox(tr("INTERNAL MEMORY"));
+  auto* memoryColumn = new QVBoxLayout(memory);
+  memoryProgress = new QProgressBar;
+  memoryProgress->setRange(0, 100);
+  memoryProgress->setValue(0);
+  memoryProgress->setTextVisible(false);
+  memoryProgress->setMinimumWidth(280);
+  deleteMemory = new QPushButton(tr("Delete Internal Memory"));
+  deleteMemory->setAutoDefault(false);
+  deleteMemory->setMinimumHeight(32);
+  memoryColumn->addWidget(memoryProgress);
+  memoryColumn->addWidget(deleteMemory);
+  connect(deleteMemory, &QPushButton::clicked, this, [this] { StartJobFromPage(JobKind::DeleteMemory); });
+
+  auto* form = new QWidget;
+  auto* columns = new QHBoxLayout(form);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(12);
+  auto* left = new QVBoxLayout;
+  left->addWidget(more.Group());
+  left->addWidget(ftp2.Group());
+  left->addWidget(report.Group());
+  left->addStretch(1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(debug.Group());
+  right->addWidget(memory);
+  right->addStretch(1);
+  columns->addLayout(left);
+  columns->addLayout(right);
+
+  SetForm(form, false);
+  SetBindings({
+      BindText(latitude, FIELD(settings.latitude)),
+      BindText(longitude, FIELD(settings.longitude)),
+      BindText(altitude, FIELD(settings.altitude)),
+      BindText(psLevel, FIELD(settings.psLevel)),
+      BindText(reportFile, FIELD(settings.reportFile)),
+      BindText(modemDebug, FIELD(settings.modemDebug)),
+      BindText(dataFormat2, FIELD(settings.dataFormat2)),
+      BindText(ip2, FIELD(settings.ip2)),
+      BindText(userName2, FIELD(settings.userName2)),
+      BindText(password2, FIELD(settings.password2)),
+      BindText(wmoId, FIELD(settings.wmoId)),
+      BindText(ipReport, FIELD(settings.ipReport)),
+      BindText(reportServerType, FIELD(settings.reportServerType)),
+      BindText(security, FIELD(settings.security)),
+      BindText(securePassword, FIELD(settings.securePassword)),
+  });
 }
 
 }  // namespace strandix

@@ -1,7 +1,13 @@
 #pragma once
-// Page 10 of the main window (placeholder form until the page's own form is built).
+// Page 10, "Extra": the station's position, access protection, a second FTP account, the
+// meteorological report, debug switches, and the deletion of the logger's internal memory.
 
 #include "ui/PageView.h"
+
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
 
 namespace strandix {
 
@@ -9,11 +15,29 @@ class CExtraView : public CPageView {
   Q_OBJECT
  public:
   explicit CExtraView(PageHost& host, QWidget* parent = nullptr);
-  // Job progress goes to the page's own bar.
-  QProgressBar* ProgressBar() const override { return memoryProgress_; }
 
- private:
-  QProgressBar* memoryProgress_ = nullptr;
+  // The extra page has no update step: it is loaded when it comes to the front.
+  void UpdatePage() override {}
+  // Job progress goes to the "INTERNAL MEMORY" bar while this page is in front.
+  QProgressBar* ProgressBar() const override { return memoryProgress; }
+
+  QLineEdit* latitude = nullptr;
+  QLineEdit* longitude = nullptr;
+  QLineEdit* altitude = nullptr;
+  QLineEdit* psLevel = nullptr;
+  QComboBox* security = nullptr;
+  QLineEdit* securePassword = nullptr;
+  QComboBox* dataFormat2 = nullptr;
+  QLineEdit* ip2 = nullptr;
+  QLineEdit* userName2 = nullptr;
+  QLineEdit* password2 = nullptr;
+  QLineEdit* wmoId = nullptr;
+  QLineEdit* ipReport = nullptr;
+  QComboBox* reportServerType = nullptr;
+  QComboBox* reportFile = nullptr;
+  QComboBox* modemDebug = nullptr;
+  QProgressBar* memoryProgress = nullptr;
+  QPushButton* deleteMemory = nullptr;
 };
 
 }  // namespace strandix

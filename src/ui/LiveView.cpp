@@ -1,16 +1,143 @@
 #include "ui/LiveView.h"
 
-#include <QGroupBox>
-#include <QLabel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "device/DeviceLink.h"
+#include "model/SharedConfiguration.h"
+
 namespace strandix {
+namespace {
+
+constexpr int kFixedColumns = 2;  // "Date" and "Time"
+constexpr int kDateWidth = 90;
+constexpr int kTimeWidth = 80;
+constexpr int kValueWidth = 80;
+
+QTableWidgetItem* Cell(const std::string& text, Qt::Alignment alignment) {
+  auto* item = new QTableWidgetItem(QString::fromStdString(text));
+  item->setTextAlignment(alignment | Qt::AlignVCenter);
+  return item;
+}
+
+}  // namespace
 
 CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, parent) {
-  auto* group = new QGroupBox(tr("LiveView"));
-  auto* layout = new QVBoxLayout(group);
-  layout->addWidget(new QLabel(tr("LiveView")));
-  SetForm(group, false);
+  list = new QTableWidget(0, kFixedColumns);
+  list->setShowGrid(true);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(20);
+  list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list->setHorizontalHeaderLabels({"Date", "Time"});
+  list->setColumnWidth(0, kDateWidth);
+  list->setColumnWidth(1, kTimeWidth);
+  list->setMinimumSize(840, 330);
+
+  line = new QLineEdit;
+  line->setReadOnly(true);
+  start = new QPushButton(tr("Start"));
+  measure = new QPushButton(tr("Measure"));
+  measure->setEnabled(false);
+  stop = new QPushButton(tr("Stop"));
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {start, measure, stop}) {
+    button->setAutoDefault(false);
+    button->setFixedWidth(90);
+    buttons->addWidget(button);
+    buttons->addSpacing(60);
+  }
+  buttons->addStretch(1);
+  connect(start, &QPushButton::clicked, this, &CLiveView::OnStart);
+  connect(stop, &QPushButton::clicked, this, &CLiveView::OnStop);
+
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(24, 12, 24, 12);
+  column->setSpacing(16);
+  column->addWidget(list, 1);
+  column->addWidget(line);
+  column->addLayout(buttons);
+  SetForm(form, false);
+
+  live_ = std::make_unique<LiveMeasurement>(Host().Link(), Host().Configuration(), static_cast<LiveSink&>(*this));
+}
+
+CLiveView::~CLiveView() { live_.reset(); }
+
+void CLiveView::UpdatePage() {
+  std::vector<std::string> columns;
+  {
+    auto config = Host().Configuration().Lock();
+    columns = BuildLiveValueColumns(config->outputs);
+  }
+  SetValueColumns(columns);
+  if (Host().Link().Busy().IsExactly(BusyLive)) {
+    // The reader is stopped first, so the port closes while the notice is open.
+    live_->Stop();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Notification"), QStringLiteral("LiveView Stopped"),
+                    QMessageBox::Ok, this);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+  }
+}
+
+void CLiveView::OnStart() { live_->Start(); }
+
+void CLiveView::OnStop() { live_->Stop(); }
+
+void CLiveView::RebuildColumns(const std::vector<std::string>& valueColumns) {
+  QMetaObject::invokeMethod(this, [this, valueColumns] { SetValueColumns(valueColumns); }, Qt::QueuedConnection);
+}
+
+void CLiveView::ShowLine(const std::string& text) {
+  QMetaObject::invokeMethod(this, [this, text] { line->setText(QString::fromStdString(text)); },
+                            Qt::QueuedConnection);
+}
+
+void CLiveView::AddRow(const LiveRow& row) {
+  QMetaObject::invokeMethod(this, [this, row] { InsertRow(row); }, Qt::QueuedConnection);
+}
+
+void CLiveView::ReportFailure(const FinalMessage& message) {
+  QMetaObject::invokeMethod(this, [this, message] { ShowFailure(message); }, Qt::QueuedConnection);
+}
+
+void CLiveView::SetValueColumns(const std::vector<std::string>& valueColumns) {
+  list->setRowCount(0);
+  list->setColumnCount(kFixedColumns + static_cast<int>(valueColumns.size()));
+  for (int c = 0; c < static_cast<int>(valueColumns.size()); ++c) {
+    auto* header = new QTableWidgetItem(QString::fromStdString(valueColumns[c]));
+    header->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    list->setHorizontalHeaderItem(kFixedColumns + c, header);
+    list->setColumnWidth(kFixedColumns + c, kValueWidth);
+  }
+}
+
+void CLiveView::InsertRow(const LiveRow& row) {
+  list->insertRow(0);
+  list->setItem(0, 0, Cell(row.date, Qt::AlignLeft));
+  list->setItem(0, 1, Cell(row.time, Qt::AlignLeft));
+  const int values = std::min(static_cast<int>(row.values.size()), list->columnCount() - kFixedColumns);
+  for (int c = 0; c < values; ++c) list->setItem(0, kFixedColumns + c, Cell(row.values[c], Qt::AlignRight));
+}
+
+void CLiveView::ShowFailure(const FinalMessage& message) {
+  // Nothing will arrive; the technician learns why, and that "Stop" resets the page.
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error Message"),
+                              QString::fromStdString(message.text), QMessageBox::Ok, this);
+  QString detail = QString::fromStdString(message.systemReason);
+  if (!detail.isEmpty()) detail += QStringLiteral("\n");
+  box->setInformativeText(detail + tr("Press \"Stop\" before starting again."));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("liveFailure"));
+  box->open();
 }
 
 }  // namespace strandix

@@ -1,16 +1,58 @@
 #pragma once
-// Page 9 of the main window (placeholder form until the page's own form is built).
+// Page 9, "LiveView": the measurement lines the logger prints while it runs. "Start" listens on
+// the PC COM port, the edit line shows the latest line, and each dated line becomes a new top
+// row of the list with one column per measured value.
 
+#include <memory>
+
+#include "device/LiveReader.h"
 #include "ui/PageView.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
 
 namespace strandix {
 
-class CLiveView : public CPageView {
+class CLiveView : public CPageView, private LiveSink {
   Q_OBJECT
  public:
   explicit CLiveView(PageHost& host, QWidget* parent = nullptr);
+  // Stops the reader and waits until it has closed the port.
+  ~CLiveView() override;
+
   // Job progress is dropped while this page is in front.
   QProgressBar* ProgressBar() const override { return nullptr; }
+
+  // Empties the list and rebuilds its value columns; a running reader is stopped with the
+  // "LiveView Stopped" notice.
+  void UpdatePage() override;
+
+  void OnStart();
+  void OnStop();
+
+  // The live measurement, for the tests' view of the reader.
+  LiveMeasurement* Measurement() const { return live_.get(); }
+
+  QTableWidget* list = nullptr;
+  QLineEdit* line = nullptr;
+  QPushButton* start = nullptr;
+  QPushButton* measure = nullptr;
+  QPushButton* stop = nullptr;
+
+ private:
+  // LiveSink: called on the reader's thread; each call is queued to the window thread, where
+  // the calls run in the order the reader made them.
+  void RebuildColumns(const std::vector<std::string>& valueColumns) override;
+  void ShowLine(const std::string& text) override;
+  void AddRow(const LiveRow& row) override;
+  void ReportFailure(const FinalMessage& message) override;
+
+  void SetValueColumns(const std::vector<std::string>& valueColumns);
+  void InsertRow(const LiveRow& row);
+  void ShowFailure(const FinalMessage& message);
+
+  std::unique_ptr<LiveMeasurement> live_;
 };
 
 }  // namespace strandix

@@ -1,17 +1,140 @@
 #include "ui/ModemView.h"
 
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLineEdit>
+
+#include "ui/DropDowns.h"
+#include "ui/FieldCheck.h"
 
 namespace strandix {
+namespace {
+
+constexpr int kBoxWidth = 170;
+
+QLineEdit* EditBox(bool masked = false, int width = kBoxWidth) {
+  QLineEdit* box = masked ? MakeMaskedBox() : new QLineEdit;
+  box->setFixedWidth(width);
+  return box;
+}
+
+QComboBox* List(const QStringList& items) {
+  QComboBox* combo = MakeDropDown(items);
+  combo->setFixedWidth(kBoxWidth);
+  return combo;
+}
+
+}  // namespace
 
 CModemView::CModemView(PageHost& host, QWidget* parent) : CPageView(8, host, parent) {
+  modemInterval = EditBox();
+  modemOnHour = EditBox(false, 50);
+  modemOnMinute = EditBox(false, 50);
+  modemOnMinute->setEnabled(false);
+  modemOnDuration = EditBox();
+  modemPin = EditBox(true);
+  apn = EditBox();
+  ip = EditBox();
+  emailFrom = EditBox();
+  emailTo = EditBox();
+  userName = EditBox();
+  password = EditBox(true);
+  timeServer = EditBox();
+  timeZone = EditBox();
+  modemMode = List({"EMAIL", "FTP"});
+  attachment = List({"0", "1"});
+  networkType = List({"2G", "3G", "4G", "NBIOT", "CATM", "ALL"});
+  networkOperator = EditBox();
+  smsCenter = EditBox();
+  ipConnect = EditBox();
+  ipConfig = EditBox();
+  userNameConfig = EditBox();
+  passwordConfig = EditBox(true);
+  userNameApn = EditBox();
+  passwordApn = EditBox(true);
+
   auto* group = new QGroupBox(tr("MODEM"));
-  auto* layout = new QVBoxLayout(group);
-  layout->addWidget(new QLabel(tr("MODEM")));
+  auto* grid = new QGridLayout(group);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(4);
+  // Two columns of labelled fields; each column is label, control, unit.
+  auto addRow = [grid](int column, int line, const QString& label, QWidget* control, const QString& unit = {}) {
+    grid->addWidget(new QLabel(label), line, column * 3);
+    grid->addWidget(control, line, column * 3 + 1, Qt::AlignLeft);
+    if (!unit.isEmpty()) grid->addWidget(new QLabel(unit), line, column * 3 + 2);
+  };
+  auto* onTime = new QWidget;
+  auto* onTimeRow = new QHBoxLayout(onTime);
+  onTimeRow->setContentsMargins(0, 0, 0, 0);
+  onTimeRow->addWidget(modemOnHour);
+  onTimeRow->addWidget(modemOnMinute);
+  onTimeRow->addStretch(1);
+
+  int line = 0;
+  addRow(0, line++, "ModemInterval", modemInterval, "hr");
+  addRow(0, line++, "ModemOnTime", onTime);
+  addRow(0, line++, "ModemOnDuration", modemOnDuration, "min");
+  addRow(0, line++, "ModemPIN", modemPin);
+  addRow(0, line++, "APN", apn);
+  addRow(0, line++, "IP", ip);
+  addRow(0, line++, "EmailFrom", emailFrom);
+  addRow(0, line++, "EmailTo", emailTo);
+  addRow(0, line++, "UserName", userName);
+  addRow(0, line++, "Password", password);
+  addRow(0, line++, "TimeServer", timeServer);
+  addRow(0, line++, "TimeZone", timeZone, "hr");
+  addRow(0, line++, "ModemMode", modemMode);
+  addRow(0, line++, "Attachment", attachment);
+  addRow(0, line++, "NetworkType", networkType);
+  addRow(0, line++, "Operator", networkOperator);
+  line = 0;
+  addRow(1, line++, "SMS Center", smsCenter);
+  addRow(1, line++, "IPConnect", ipConnect);
+  addRow(1, line++, "IPConfig", ipConfig);
+  addRow(1, line++, "UserNameConfig", userNameConfig);
+  addRow(1, line++, "PasswordConfig", passwordConfig);
+  addRow(1, line++, "UserNameApn", userNameApn);
+  addRow(1, line++, "PasswordApn", passwordApn);
+  grid->setColumnMinimumWidth(2, 30);
+
+  WatchField(modemInterval, CheckedField::ModemInterval);
+
   SetForm(group, true);
-  SetBindings(PcCom()->Bindings(CPcComPanel::Order::BaudFirst));
+  // The five numbers come first, so a failed conversion leaves every text field unstored.
+  CPcComPanel* pc = PcCom();
+  SetBindings({
+      BindFloat(modemInterval, FIELD(settings.modemInterval)),
+      BindUInt32(modemOnHour, FIELD(settings.modemOnHour)),
+      BindUInt32(modemOnMinute, FIELD(settings.modemOnMinute)),
+      BindUInt32(modemOnDuration, FIELD(settings.modemOnDuration)),
+      BindInt32(timeZone, FIELD(settings.timeZone)),
+      BindText(modemPin, FIELD(settings.modemPin)),
+      BindText(apn, FIELD(settings.apn)),
+      BindText(ip, FIELD(settings.ip)),
+      BindText(userName, FIELD(settings.userName)),
+      BindText(password, FIELD(settings.password)),
+      BindText(emailFrom, FIELD(settings.emailFrom)),
+      BindText(emailTo, FIELD(settings.emailTo)),
+      BindText(timeServer, FIELD(settings.timeServer)),
+      BindText(modemMode, FIELD(settings.modemMode)),
+      BindText(smsCenter, FIELD(settings.smsCenter)),
+      BindText(ipConnect, FIELD(settings.ipConnect)),
+      BindText(ipConfig, FIELD(settings.ipConfig)),
+      BindText(userNameConfig, FIELD(settings.userNameConfig)),
+      BindText(passwordConfig, FIELD(settings.passwordConfig)),
+      BindText(userNameApn, FIELD(settings.userNameApn)),
+      BindText(passwordApn, FIELD(settings.passwordApn)),
+      pc->PcBaudBinding(),
+      pc->ComPortBinding(),
+      pc->SetSystemTimeBinding(),
+      pc->DeviceNameBinding(),
+      BindText(networkType, FIELD(settings.networkType)),
+      BindText(attachment, FIELD(settings.attachment)),
+      BindText(networkOperator, FIELD(settings.networkOperator)),
+  });
 }
 
 }  // namespace strandix

@@ -151,6 +151,11 @@ TEST(LiveCommand, AMissingDeviceExitsWithStatus6) {
       << run.err;
 }
 
+TEST(LiveCommand, ABadPortOrRateIsAUsageError) {
+  EXPECT_EQ(RunLive({"--port", "ttyS0", "--seconds", "0"}).status, 2);
+  EXPECT_EQ(RunLive({"--baud", "fast", "--seconds", "0"}).status, 2);
+}
+
 TEST(LiveCommand, AnUnreadableSetupFileIsAUsageError) {
   const CliRun run = RunLive({"-i", "/nonexistent/setup.txt", "--seconds", "0"});
   EXPECT_EQ(run.status, 2);

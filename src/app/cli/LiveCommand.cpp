@@ -10,12 +10,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 
 #include "app/cli/Commands.h"
 #include "app/cli/NewConfiguration.h"
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 #include "device/LiveReader.h"
+#include "device/RoutedSerialPort.h"
+#include "model/Numbers.h"
 #include "model/SharedConfiguration.h"
 #include "script/SetupFile.h"
 
@@ -29,28 +32,6 @@ struct LiveOptions {
   std::string baud = "115200";
   std::string input;
   std::optional<double> seconds;
-};
-
-// The serial port, opened at a given device path instead of the one its number maps to
-// (--device).
-class DevicePathPort final : public SerialLink {
- public:
-  explicit DevicePathPort(std::string device) : device_(std::move(device)) {}
-  void Open(int, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits, int flowControl,
-            bool overlapped) override {
-    port_.Open(device_, baud, parity, dataBits, stopBits, flowControl, overlapped);
-  }
-  void Close() override { port_.Close(); }
-  bool IsPortOpen() const override { return port_.IsPortOpen(); }
-  void SetTimeouts(const SerialTimeouts& timeouts) override { port_.SetTimeouts(timeouts); }
-  std::size_t ReadEx(void* buffer, std::size_t count) override { return port_.ReadEx(buffer, count); }
-  void WriteEx(const void* buffer, std::size_t count) override { port_.WriteEx(buffer, count); }
-  void DiscardInput() override { port_.DiscardInput(); }
-  void Flush() override { port_.Flush(); }
-
- private:
-  std::string device_;
-  CSerialPort port_;
 };
 
 std::string JoinWithTabs(const std::vector<std::string>& fields) {
@@ -120,6 +101,17 @@ class StopSignals {
 };
 
 void RunLive(CliContext& context, const LiveOptions& options) {
+  static const std::regex kComPort("COM[0-9]{1,3}");
+  if (!std::regex_match(options.port, kComPort)) {
+    context.Fail(kExitUsage, "--port expects COMn, not '" + options.port + "'");
+    return;
+  }
+  std::int32_t baud = 0;
+  if (!TryReadInteger(options.baud, baud) || baud <= 0) {
+    context.Fail(kExitUsage, "--baud expects a bit rate, not '" + options.baud + "'");
+    return;
+  }
+
   SharedConfiguration shared;
   std::vector<std::string> header{"Date", "Time"};
   {
@@ -138,14 +130,9 @@ void RunLive(CliContext& context, const LiveOptions& options) {
   }
   context.out << JoinWithTabs(header) << '\n' << std::flush;
 
-  std::unique_ptr<SerialLink> port;
-  if (options.device.empty()) {
-    port = std::make_unique<CSerialPort>();
-  } else {
-    port = std::make_unique<DevicePathPort>(options.device);
-  }
+  RoutedSerialPort port(ReadInteger(std::string_view(options.port).substr(3)), options.device);
   SystemClock clock;
-  DeviceLink link(*port, clock);
+  DeviceLink link(port, clock);
   StreamSink sink(context.out);
   StopSignals signals;
   LiveMeasurement live(link, shared, sink);
@@ -184,9 +171,9 @@ void AddLiveCommand(CLI::App& app, CliContext& context) {
       "live",
       "Listen to the measurement lines the logger prints and write one tab-separated line per "
       "dated line (Date, Time and the value columns of the output channels)");
-  live->add_option("--port", options->port, "The COM port (pcLink.comPort)")->capture_default_str();
-  live->add_option("--device", options->device, "Use this device path for the port in this run");
-  live->add_option("--baud", options->baud, "The PC bit rate (pcLink.pcBaud)")->capture_default_str();
+  live->add_option("--port", options->port, "The logger's COM port, COMn (default COM1)");
+  live->add_option("--device", options->device, "Use PATH as that port's device for this run")->option_text("PATH");
+  live->add_option("--baud", options->baud, "The PC baud rate (default 115200)")->option_text("RATE");
   live->add_option("-i,--input", options->input, "A setup file to open over the new configuration");
   live->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until SIGINT or SIGTERM)")
       ->check(CLI::NonNegativeNumber);

@@ -19,9 +19,16 @@ QStringList ModalCatcher::Texts() const {
 
 void ModalCatcher::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) {
+    // Message boxes that leave the other windows usable are not modal, but want an answer too.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) modal = widget;
+    }
+  }
   if (!modal || !modal->isVisible()) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-    seen.append({box->windowTitle(), box->text(), box->detailedText(), int(box->icon())});
+    seen.append({box->windowTitle(), box->text(), box->detailedText(), int(box->icon()),
+                 box->windowModality()});
     box->done(QMessageBox::Ok);
     return;
   }

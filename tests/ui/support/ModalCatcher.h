@@ -18,6 +18,7 @@ struct SeenModal {
   QString text;
   QString detailedText;
   int icon = 0;  // QMessageBox::Icon, 0 for other dialogs
+  Qt::WindowModality modality = Qt::ApplicationModal;
 };
 
 class ModalCatcher : public QObject {

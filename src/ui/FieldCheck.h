@@ -1,0 +1,26 @@
+#pragma once
+// Runs the field check (FieldRules.h) on the edit boxes that have a rule: when such a box loses
+// the focus after the user changed its text, every message is shown in an "Error Message" box,
+// one after the other. The box stays marked (tinted, with the first message as its tooltip)
+// while its text breaks a rule. The check never changes the text and never blocks Send,
+// Retrieve or Save.
+
+#include <vector>
+
+#include "ui/FieldRules.h"
+
+class QLineEdit;
+
+namespace strandix {
+
+// The property that is true while the box's text breaks its rule.
+inline constexpr const char* kFieldInvalidProperty = "strandixFieldInvalid";
+
+// Watches one edit box with the rule of `field`.
+void WatchField(QLineEdit* edit, CheckedField field);
+
+// Shows the messages one after another, each waiting for its "OK". A blocking message is
+// application-modal; the others leave the rest of the program usable while they are open.
+void ShowFieldMessages(const std::vector<FieldMessage>& messages);
+
+}  // namespace strandix

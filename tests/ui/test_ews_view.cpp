@@ -1,0 +1,130 @@
+// The early-warning page: the warning box for picked "MORE" and "LESS", the notify boxes, the
+// phone numbers and the checks of its columns.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QtTest>
+
+#include "model/SharedConfiguration.h"
+#include "ui/EwsView.h"
+#include "ui/support/FrameFixture.h"
+
+using namespace strandix;
+using namespace strandix::test;
+
+namespace {
+
+const QString kWarning = "This type of warning can produce many SMS messages.\nEvaluate other warning types.";
+
+CEwsView* ShowEwsPage(FrameFixture& f) {
+  f.frame->SwitchPage(6);
+  return f.page<CEwsView>(6);
+}
+
+}  // namespace
+
+class EwsViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { UseTemporarySettings(); }
+
+  void pickingMoreOrLessWarns_data() {
+    QTest::addColumn<QStringList>("picks");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("MORE once") << QStringList{"MORE"} << 1;
+    QTest::newRow("LESS") << QStringList{"LESS"} << 1;
+    QTest::newRow("MORE again after another type") << QStringList{"MORE", "DOOR", "MORE"} << 2;
+    QTest::newRow("similar types stay quiet") << QStringList{"MORE10M", "MORE24H", "LESS10M", "LESS24H", "DOOR"} << 0;
+  }
+  void pickingMoreOrLessWarns() {
+    QFETCH(QStringList, picks);
+    QFETCH(int, warnings);
+    FrameFixture f;
+    CEwsView* page = ShowEwsPage(f);
+    for (const QString& pick : picks) FrameFixture::Pick(page->row(2).type, pick);
+    QCOMPARE(f.modals.seen.size(), warnings);
+    for (const SeenModal& seen : f.modals.seen) {
+      QCOMPARE(seen.title, QString("Warning Message"));
+      QCOMPARE(seen.text, kWarning);
+      QCOMPARE(seen.icon, int(QMessageBox::Critical));
+    }
+    QCOMPARE(page->row(2).type->currentText(), picks.last());  // the choice stays
+  }
+
+  void steppingWithArrowKeysWarnsAtMoreAndLess() {
+    FrameFixture f;
+    CEwsView* page = ShowEwsPage(f);
+    QComboBox* type = page->row(0).type;
+    type->setCurrentIndex(0);  // NONE
+    type->setFocus();
+    for (int step = 0; step < 4; ++step) QTest::keyClick(type, Qt::Key_Down);  // MORE .. LESS
+    QTRY_COMPARE(f.modals.Texts(), (QStringList{kWarning, kWarning}));
+    QCOMPARE(type->currentText(), QString("LESS"));
+  }
+
+  void typingATypeShowsNothingAndIsStored() {
+    FrameFixture f;
+    CEwsView* page = ShowEwsPage(f);
+    QComboBox* type = page->row(1).type;
+    type->lineEdit()->clear();
+    type->setFocus();
+    QTest::keyClicks(type->lineEdit(), "MORE");
+    page->row(1).alarm->setFocus();
+    QTest::qWait(50);
+    QVERIFY(f.modals.seen.isEmpty());
+    f.frame->SwitchPage(7);
+    QCOMPARE(f.document.Configuration().Lock()->ews[1].type, std::string("MORE"));
+  }
+
+  void notifyBoxesAndPhoneNumbersAreIndependent() {
+    FrameFixture f;
+    CEwsView* page = ShowEwsPage(f);
+    page->row(1).notify[4]->setChecked(true);
+    page->phoneNumber(4)->setText("+41791234567");
+    page->row(1).measInterval->setText("12a");  // stored as typed: the page tests nothing
+    f.frame->SwitchPage(7);
+    auto config = f.document.Configuration().Lock();
+    for (int r = 0; r < kEwsRows; ++r) {
+      for (int t = 0; t < kSmsNumbers; ++t) QCOMPARE(config->ews[r].notify[t], r == 1 && t == 4 ? 1 : 0);
+    }
+    QCOMPARE(config->smsNumbers[4], std::string("+41791234567"));
+    QCOMPARE(config->ews[1].measInterval, std::string("12a"));
+  }
+
+  void columnsAreCheckedWhenLeftAfterAChange_data() {
+    QTest::addColumn<int>("column");  // 0 MEASINT, 1 LOGINT, 2 MODEMINT, 3 ALARM, 4 UNITS
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("measint range") << 0 << "3601" << QStringList{"Range 0..3600 allowed"};
+    QTest::newRow("logint sign") << 1 << "-5"
+                                 << QStringList{"Not allowed character.\r\nUse only numbers 0..9.", "Range 0..3600 allowed"};
+    QTest::newRow("modemint range") << 2 << "1441" << QStringList{"Range 0..1440 allowed"};
+    QTest::newRow("alarm") << 3 << "1,5;2"
+                           << QStringList{"Not allowed character.\r\nUse only numbers 0..9, sign and exponent."};
+    QTest::newRow("units") << 4 << "m/s/h"
+                           << QStringList{"Not allowed character.\r\nUse only letters a..z, A..Z, numbers 0..9 or [ ].",
+                                          "Not allowed character.\r\nUse only letters a..z, A..Z, numbers 0..9 or [ ]."};
+    QTest::newRow("units ok") << 4 << "[mm]" << QStringList{};
+  }
+  void columnsAreCheckedWhenLeftAfterAChange() {
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QStringList, messages);
+    FrameFixture f;
+    CEwsView* page = ShowEwsPage(f);
+    const CEwsView::Row& row = page->row(5);
+    QLineEdit* fields[] = {row.measInterval, row.logInterval, row.modemInterval, row.alarm, row.units};
+    QLineEdit* field = fields[column];
+    field->setFocus();
+    QTest::keyClicks(field, text);
+    QVERIFY(f.modals.seen.isEmpty());
+    page->row(6).units->setFocus();
+    QTRY_COMPARE(f.modals.Texts(), messages);
+    QCOMPARE(field->text(), text);
+  }
+};
+
+QTEST_MAIN(EwsViewTest)
+#include "test_ews_view.moc"

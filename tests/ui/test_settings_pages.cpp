@@ -1,0 +1,274 @@
+// The system, modem and extra pages: their defaults, conversions and messages, what a failed
+// store leaves behind, the disabled and masked boxes, the job buttons and the memory bar.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "model/SharedConfiguration.h"
+#include "ui/ExtraView.h"
+#include "ui/ModemView.h"
+#include "ui/SystemView.h"
+#include "ui/support/FrameFixture.h"
+
+using namespace strandix;
+using namespace strandix::test;
+
+class SettingsPagesTest : public QObject {
+  Q_OBJECT
+
+  template <class Page>
+  static Page* Show(FrameFixture& f, int number) {
+    f.frame->SwitchPage(number);
+    return f.page<Page>(number);
+  }
+
+  static void Type(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+  }
+
+ private slots:
+  void initTestCase() { UseTemporarySettings(); }
+
+  // ---- system page ------------------------------------------------------------------------
+
+  void systemPageShowsANewConfiguration() {
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    QCOMPARE(page->measInterval->text(), QString("0"));
+    QCOMPARE(page->measDelay->text(), QString("0"));
+    QCOMPARE(page->logInterval->text(), QString("0"));
+    QCOMPARE(page->repInterval->text(), QString("0"));
+    QCOMPARE(page->vref->text(), QString("2500"));
+    QCOMPARE(page->serial1->currentText(), QString("115200"));
+    QCOMPARE(page->serial2->currentText(), QString("115200"));
+    QCOMPARE(page->dataFormat->currentText(), QString("Default"));
+    QVERIFY(page->serialNumber->text().isEmpty());
+    QVERIFY(page->serialNumber->isReadOnly() || !page->serialNumber->isEnabled());
+    QVERIFY(page->firmware->isReadOnly() || !page->firmware->isEnabled());
+  }
+
+  void systemVisibilityAndDisabledBoxes() {
+    FrameFixture f;
+    {
+      auto config = f.document.Configuration().Lock();
+      config->settings.rs485 = 1;
+      config->settings.displaySize = "Large (1 line)";
+    }
+    auto* page = Show<CSystemView>(f, 7);
+    QVERIFY(page->ews->isVisible());
+    QVERIFY(page->ews->isEnabled());
+    QVERIFY(!page->displaySize->isVisible());
+    QVERIFY(!page->displaySizeLabel->isVisible());
+    QVERIFY(!page->rs485->isEnabled());
+    QVERIFY(page->rs485->isChecked());
+    for (QCheckBox* box : {page->echo, page->poll}) {
+      QVERIFY(!box->isEnabled());
+      QVERIFY(!box->isChecked());
+    }
+    // The hidden display size survives a store.
+    f.frame->SwitchPage(8);
+    QCOMPARE(f.document.Configuration().Lock()->settings.displaySize, std::string("Large (1 line)"));
+  }
+
+  void systemMeasDelayOutOfRangeStopsTheStore() {
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    page->measInterval->setText("60");
+    page->measDelay->setText("256");
+    page->logInterval->setText("120");
+    page->name->setText("Station_1");
+    page->PcCom()->pcBaud()->setEditText("9600");
+    f.frame->SwitchPage(8);
+    QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer between 0 and 255."});
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->settings.measInterval, 60);
+    QCOMPARE(int(config->settings.measDelay), 0);
+    QCOMPARE(config->settings.logInterval, 0);
+    QVERIFY(config->settings.name.empty());
+    QVERIFY(config->pcLink.pcBaud != "9600");
+  }
+
+  void systemMeasDelay255Stores() {
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    page->measDelay->setText("255");
+    f.frame->SwitchPage(8);
+    QVERIFY(f.modals.seen.isEmpty());
+    QCOMPARE(int(f.document.Configuration().Lock()->settings.measDelay), 255);
+  }
+
+  void systemFieldsAreCheckedWhenLeft_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("name digit first") << "name" << "1Station" << QStringList{"First character must be a letter a..z, A..Z."};
+    QTest::newRow("name ok") << "name" << "Station_1" << QStringList{};
+    QTest::newRow("measinterval") << "measInterval" << "3601" << QStringList{"Range 0..3600 allowed"};
+    QTest::newRow("measdelay") << "measDelay" << "61" << QStringList{"Range 0..60 allowed"};
+    QTest::newRow("loginterval") << "logInterval" << "12x4"
+                                 << QStringList{"Not allowed character.\r\nUse only numbers 0..9."};
+  }
+  void systemFieldsAreCheckedWhenLeft() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QStringList, messages);
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    QLineEdit* box = field == "name" ? page->name : field == "measInterval" ? page->measInterval
+                   : field == "measDelay" ? page->measDelay : page->logInterval;
+    Type(box, text);
+    page->rs485Address->setFocus();
+    QTRY_COMPARE(f.modals.Texts(), messages);
+  }
+
+  void setDefaultConfigStoresThePageAndStartsTheJob() {
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    page->name->setText("Before_Reset");
+    QTest::mouseClick(page->setDefault, Qt::LeftButton);
+    QCOMPARE(f.document.jobs, std::vector<JobKind>{JobKind::SetDefault});
+    QCOMPARE(f.document.Configuration().Lock()->settings.name, std::string("Before_Reset"));
+  }
+
+  // ---- modem page -------------------------------------------------------------------------
+
+  void modemPageShowsANewConfiguration() {
+    FrameFixture f;
+    auto* page = Show<CModemView>(f, 8);
+    for (QLineEdit* box : {page->modemInterval, page->modemOnHour, page->modemOnMinute, page->modemOnDuration,
+                           page->timeZone}) {
+      QCOMPARE(box->text(), QString("0"));
+    }
+    QCOMPARE(page->modemMode->currentText(), QString("EMAIL"));
+    QCOMPARE(page->attachment->currentText(), QString("0"));
+    QCOMPARE(page->networkType->currentText(), QString("ALL"));
+    QVERIFY(page->apn->text().isEmpty());
+    QVERIFY(!page->modemOnMinute->isEnabled());
+  }
+
+  void modemNumbersConvert_data() {
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<float>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1.5") << "1.5" << 1.5f << "1.5";
+    QTest::newRow("0.25") << "0.25" << 0.25f << "0.25";
+    QTest::newRow("1.5h") << "1.5h" << 1.5f << "1.5";
+  }
+  void modemNumbersConvert() {
+    QFETCH(QString, interval);
+    QFETCH(float, stored);
+    QFETCH(QString, shown);
+    FrameFixture f;
+    auto* page = Show<CModemView>(f, 8);
+    page->modemInterval->setText(interval);
+    page->timeZone->setText("-2");
+    page->modemOnDuration->setText("-2");
+    f.frame->SwitchPage(7);
+    QVERIFY(f.modals.seen.isEmpty());
+    {
+      auto config = f.document.Configuration().Lock();
+      QCOMPARE(config->settings.modemInterval, stored);
+      QCOMPARE(config->settings.timeZone, -2);
+      QCOMPARE(config->settings.modemOnDuration, 4294967294u);
+    }
+    f.frame->SwitchPage(8);
+    QCOMPARE(page->modemInterval->text(), shown);
+  }
+
+  void modemFailedStoreLeavesTheTextFields() {
+    FrameFixture f;
+    auto* page = Show<CModemView>(f, 8);
+    page->modemInterval->setText("2");
+    page->modemOnDuration->setText("abc");
+    page->apn->setText("internet");
+    page->passwordApn->setText("secret");
+    f.frame->SwitchPage(7);
+    QCOMPARE(f.modals.Texts(), QStringList{"Enter a positive integer."});
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->settings.modemInterval, 2.0f);
+    QVERIFY(config->settings.apn.empty());
+    QVERIFY(config->settings.passwordApn.empty());
+  }
+
+  void modemMinutesBoxShowsAndKeepsItsValue() {
+    FrameFixture f;
+    f.document.Configuration().Lock()->settings.modemOnMinute = 30;
+    auto* page = Show<CModemView>(f, 8);
+    QCOMPARE(page->modemOnMinute->text(), QString("30"));
+    f.frame->SwitchPage(7);
+    QCOMPARE(f.document.Configuration().Lock()->settings.modemOnMinute, 30u);
+  }
+
+  void modemPasswordsAreMaskedAndStoredInFull() {
+    FrameFixture f;
+    auto* page = Show<CModemView>(f, 8);
+    for (QLineEdit* box : {page->modemPin, page->password, page->passwordConfig, page->passwordApn}) {
+      QCOMPARE(box->echoMode(), QLineEdit::Password);
+    }
+    QCOMPARE(page->apn->echoMode(), QLineEdit::Normal);
+    Type(page->passwordApn, "s3cr3t pass");
+    f.frame->SwitchPage(7);
+    QCOMPARE(f.document.Configuration().Lock()->settings.passwordApn, std::string("s3cr3t pass"));
+  }
+
+  void modemIntervalIsCheckedWhenLeft() {
+    FrameFixture f;
+    auto* page = Show<CModemView>(f, 8);
+    Type(page->modemInterval, "25");
+    page->apn->setFocus();
+    QTRY_COMPARE(f.modals.Texts(), QStringList{"Range 0..24 allowed"});
+  }
+
+  // ---- extra page -------------------------------------------------------------------------
+
+  void extraPageShowsANewConfiguration() {
+    FrameFixture f;
+    auto* page = Show<CExtraView>(f, 10);
+    QCOMPARE(page->reportFile->currentText(), QString("0"));
+    QCOMPARE(page->modemDebug->currentText(), QString("0"));
+    QCOMPARE(page->security->currentText(), QString("0"));
+    QCOMPARE(page->dataFormat2->currentText(), QString("Default"));
+    QVERIFY(page->latitude->text().isEmpty());
+    QVERIFY(page->PcCom() == nullptr);
+  }
+
+  void extraPasswordsAreMaskedAndTextsStoredUnchanged() {
+    FrameFixture f;
+    auto* page = Show<CExtraView>(f, 10);
+    QCOMPARE(page->securePassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(page->password2->echoMode(), QLineEdit::Password);
+    Type(page->securePassword, "pw 1234");
+    page->latitude->setText("46.5 Deg");
+    f.frame->SwitchPage(7);
+    auto config = f.document.Configuration().Lock();
+    QCOMPARE(config->settings.securePassword, std::string("pw 1234"));
+    QCOMPARE(config->settings.latitude, std::string("46.5 Deg"));
+  }
+
+  void extraBarShowsJobProgressWhileInFront() {
+    FrameFixture f;
+    auto* page = Show<CExtraView>(f, 10);
+    QCOMPARE(page->memoryProgress->minimum(), 0);
+    QCOMPARE(page->memoryProgress->maximum(), 100);
+    f.frame->ReportProgress(42);
+    QCOMPARE(page->memoryProgress->value(), 42);
+  }
+
+  void deleteInternalMemoryStoresThePageAndStartsTheJob() {
+    FrameFixture f;
+    auto* page = Show<CExtraView>(f, 10);
+    page->wmoId->setText("06610");
+    QTest::mouseClick(page->deleteMemory, Qt::LeftButton);
+    QCOMPARE(f.document.jobs, std::vector<JobKind>{JobKind::DeleteMemory});
+    QCOMPARE(f.document.Configuration().Lock()->settings.wmoId, std::string("06610"));
+  }
+};
+
+QTEST_MAIN(SettingsPagesTest)
+#include "test_settings_pages.moc"
