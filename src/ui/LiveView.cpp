@@ -27,7 +27,7 @@ QTableWidgetItem* Cell(const std::string& text, Qt::Alignment alignment) {
 
 }  // namespace
 
-CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, parent) {
+CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, parent), link_(host.Link()) {
   list = new QTableWidget(0, kFixedColumns);
   list->setShowGrid(true);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -66,7 +66,7 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   column->addLayout(buttons);
   SetForm(form, false);
 
-  live_ = std::make_unique<LiveMeasurement>(Host().Link(), Host().Configuration(), static_cast<LiveSink&>(*this));
+  live_ = std::make_unique<LiveMeasurement>(link_, Host().Configuration(), static_cast<LiveSink&>(*this));
 }
 
 CLiveView::~CLiveView() { live_.reset(); }
@@ -77,8 +77,9 @@ void CLiveView::UpdatePage() {
     auto config = Host().Configuration().Lock();
     columns = BuildLiveValueColumns(config->outputs);
   }
+  ++refreshes_;
   SetValueColumns(columns);
-  if (Host().Link().Busy().IsExactly(BusyLive)) {
+  if (link_.Busy().IsExactly(BusyLive)) {
     // The reader is stopped first, so the port closes while the notice is open.
     live_->Stop();
     QMessageBox box(QMessageBox::Information, QStringLiteral("Notification"), QStringLiteral("LiveView Stopped"),
@@ -92,21 +93,33 @@ void CLiveView::OnStart() { live_->Start(); }
 
 void CLiveView::OnStop() { live_->Stop(); }
 
+template <class Work>
+void CLiveView::Post(Work work) {
+  // A reader in its last pass after "Stop" or a refresh has nothing more to show.
+  if (!link_.Busy().IsExactly(BusyLive)) return;
+  const std::uint64_t refreshes = refreshes_.load();
+  QMetaObject::invokeMethod(
+      this,
+      [this, refreshes, work = std::move(work)] {
+        if (refreshes == refreshes_.load()) work();
+      },
+      Qt::QueuedConnection);
+}
+
 void CLiveView::RebuildColumns(const std::vector<std::string>& valueColumns) {
-  QMetaObject::invokeMethod(this, [this, valueColumns] { SetValueColumns(valueColumns); }, Qt::QueuedConnection);
+  Post([this, valueColumns] { SetValueColumns(valueColumns); });
 }
 
 void CLiveView::ShowLine(const std::string& text) {
-  QMetaObject::invokeMethod(this, [this, text] { line->setText(QString::fromStdString(text)); },
-                            Qt::QueuedConnection);
+  Post([this, text] { line->setText(QString::fromStdString(text)); });
 }
 
 void CLiveView::AddRow(const LiveRow& row) {
-  QMetaObject::invokeMethod(this, [this, row] { InsertRow(row); }, Qt::QueuedConnection);
+  Post([this, row] { InsertRow(row); });
 }
 
 void CLiveView::ReportFailure(const FinalMessage& message) {
-  QMetaObject::invokeMethod(this, [this, message] { ShowFailure(message); }, Qt::QueuedConnection);
+  Post([this, message] { ShowFailure(message); });
 }
 
 void CLiveView::SetValueColumns(const std::vector<std::string>& valueColumns) {

@@ -3,6 +3,8 @@
 // the PC COM port, the edit line shows the latest line, and each dated line becomes a new top
 // row of the list with one column per measured value.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "device/LiveReader.h"
@@ -52,6 +54,14 @@ class CLiveView : public CPageView, private LiveSink {
   void InsertRow(const LiveRow& row);
   void ShowFailure(const FinalMessage& message);
 
+  // Posts work for the window thread, unless the reader is being stopped; work posted before
+  // the list was last emptied is dropped when it arrives.
+  template <class Work>
+  void Post(Work work);
+
+  DeviceLink& link_;
+  // Counts the refreshes that emptied the list.
+  std::atomic<std::uint64_t> refreshes_{0};
   std::unique_ptr<LiveMeasurement> live_;
 };
 
