@@ -13,14 +13,11 @@
 #include <regex>
 
 #include "app/cli/Commands.h"
-#include "app/cli/NewConfiguration.h"
-#include "device/Clock.h"
+#include "app/cli/CliSession.h"
 #include "device/DeviceLink.h"
 #include "device/LiveReader.h"
-#include "device/RoutedSerialPort.h"
 #include "model/Numbers.h"
 #include "model/SharedConfiguration.h"
-#include "script/SetupFile.h"
 
 namespace strandix {
 
@@ -112,17 +109,12 @@ void RunLive(CliContext& context, const LiveOptions& options) {
     return;
   }
 
-  SharedConfiguration shared;
+  CliSession session(context, ReadInteger(std::string_view(options.port).substr(3)), options.device);
+  if (!session.NewAndOpen(options.input)) return;
+  SharedConfiguration& shared = session.Configuration();
   std::vector<std::string> header{"Date", "Time"};
   {
     auto config = shared.Lock();
-    MakeNewConfiguration(*config);
-    if (!options.input.empty()) {
-      if (const std::error_code error = OpenSetupFile(options.input, *config)) {
-        context.Fail(kExitUsage, "cannot read '" + options.input + "': " + error.message());
-        return;
-      }
-    }
     config->pcLink.comPort = options.port;
     config->pcLink.pcBaud = options.baud;
     const std::vector<std::string> columns = BuildLiveValueColumns(config->outputs);
@@ -130,9 +122,7 @@ void RunLive(CliContext& context, const LiveOptions& options) {
   }
   context.out << JoinWithTabs(header) << '\n' << std::flush;
 
-  RoutedSerialPort port(ReadInteger(std::string_view(options.port).substr(3)), options.device);
-  SystemClock clock;
-  DeviceLink link(port, clock);
+  DeviceLink& link = session.Document().Link();
   StreamSink sink(context.out);
   StopSignals signals;
   LiveMeasurement live(link, shared, sink);
