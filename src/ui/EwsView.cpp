@@ -34,7 +34,15 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
   for (int t = 1; t <= kSmsNumbers; ++t) headers << QStringLiteral("T%1").arg(t);
   QGridLayout* grid = nullptr;
   QGroupBox* rulesGroup = MakeRowForm(tr("EARLY WARNING SYSTEM"), headers, grid);
-  grid->setHorizontalSpacing(4);
+  grid->setHorizontalSpacing(2);
+  // The sixteen narrow check-box columns take their width from their headers: a smaller font
+  // keeps the page beside the PC COM panel on a 1024-pixel screen.
+  for (int t = 0; t < kSmsNumbers; ++t) {
+    QLabel* header = HeaderLabel(grid, kFirstNotify + t);
+    QFont font = header->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    header->setFont(font);
+  }
   const QStringList outputs = NumberedItems("O", kOutputRows, {"0"});
   std::vector<Binding> b;
   for (int i = 0; i < kEwsRows; ++i) {
@@ -42,14 +50,14 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
     const int line = i + 1;
     AddRowLabel(grid, line, QStringLiteral("EWS%1").arg(line));
     r.input = MakeDropDown(outputs);
-    r.input->setFixedWidth(60);
+    r.input->setFixedWidth(50);
     r.type = MakeDropDown(kTypes);
-    r.type->setFixedWidth(95);
-    r.measInterval = MakeNarrowBox(55);
-    r.logInterval = MakeNarrowBox(55);
-    r.modemInterval = MakeNarrowBox(60);
-    r.alarm = MakeNarrowBox(60);
-    r.units = MakeNarrowBox(50);
+    r.type->setFixedWidth(80);
+    r.measInterval = MakeNarrowBox(46);
+    r.logInterval = MakeNarrowBox(46);
+    r.modemInterval = MakeNarrowBox(52);
+    r.alarm = MakeNarrowBox(46);
+    r.units = MakeNarrowBox(46);
     grid->addWidget(r.input, line, kInput);
     grid->addWidget(r.type, line, kType);
     grid->addWidget(r.measInterval, line, kMeasInt);
@@ -91,7 +99,7 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
   for (int t = 0; t < kSmsNumbers; ++t) {
     const int column = t / kPerColumn * 2;
     phones_[t] = new QLineEdit;
-    phones_[t]->setMinimumWidth(140);
+    phones_[t]->setFixedWidth(120);
     phoneGrid->addWidget(new QLabel(QStringLiteral("T%1").arg(t + 1)), t % kPerColumn, column);
     phoneGrid->addWidget(phones_[t], t % kPerColumn, column + 1);
     b.push_back(BindText(phones_[t], [t](LoggerConfiguration& c) -> Text& { return c.smsNumbers[t]; }));

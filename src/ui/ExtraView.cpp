@@ -35,13 +35,16 @@ class RowGroup {
   explicit RowGroup(const QString& caption) : group_(new QGroupBox(caption)), grid_(new QGridLayout(group_)) {
     grid_->setHorizontalSpacing(8);
     grid_->setVerticalSpacing(4);
-    grid_->setColumnMinimumWidth(0, 120);
     grid_->setColumnMinimumWidth(2, 30);
   }
   void Add(const QString& label, QWidget* control, const QString& unit = {}) {
-    grid_->addWidget(new QLabel(label), line_, 0);
+    // One label width for every group, so the controls of the left column line up.
+    auto* caption = new QLabel(label);
+    caption->setFixedWidth(130);
+    grid_->addWidget(caption, line_, 0);
     grid_->addWidget(control, line_, 1, Qt::AlignLeft);
     if (!unit.isEmpty()) grid_->addWidget(new QLabel(unit), line_, 2);
+    grid_->setColumnStretch(3, 1);
     ++line_;
   }
   QGroupBox* Group() const { return group_; }

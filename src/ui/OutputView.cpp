@@ -37,15 +37,15 @@ COutputView::COutputView(PageHost& host, QWidget* parent) : CPageView(5, host, p
     const int line = i + 1;
     AddRowLabel(grid, line, QStringLiteral("OUT%1").arg(line));
     r.input = MakeDropDown({"0"});
-    r.input->setMinimumWidth(130);
+    r.input->setFixedWidth(105);
     r.min = MakeFlagBox();
     r.max = MakeFlagBox();
     r.sdev = MakeFlagBox();
     r.vect = MakeFlagBox();
     r.poly = MakeDropDown(polys);
-    r.poly->setFixedWidth(60);
+    r.poly->setFixedWidth(56);
     r.alias = new QLineEdit;
-    r.alias->setFixedWidth(120);
+    r.alias->setFixedWidth(90);
     grid->addWidget(r.input, line, kInput);
     grid->addWidget(r.min, line, kMin);
     grid->addWidget(r.max, line, kMax);
@@ -93,8 +93,8 @@ COutputView::COutputView(PageHost& host, QWidget* parent) : CPageView(5, host, p
 QWidget* COutputView::BuildPolynomialGrid() {
   auto* box = new QWidget;
   auto* layout = new QGridLayout(box);
-  layout->setContentsMargins(16, 0, 0, 0);
-  layout->setHorizontalSpacing(6);
+  layout->setContentsMargins(8, 0, 0, 0);
+  layout->setHorizontalSpacing(4);
   layout->setVerticalSpacing(4);
   const char* headers[] = {"A0", "A1", "A2", "A3"};
   for (int a = 0; a < 4; ++a) {
@@ -105,7 +105,7 @@ QWidget* COutputView::BuildPolynomialGrid() {
     layout->addWidget(new QLabel(QStringLiteral("P%1").arg(p + 1)), p + 1, 0);
     for (int a = 0; a < 4; ++a) {
       grid_[p][a] = new QLineEdit;
-      grid_[p][a]->setFixedWidth(80);
+      grid_[p][a]->setFixedWidth(54);
       layout->addWidget(grid_[p][a], p + 1, a + 1);
     }
   }
