@@ -7,6 +7,7 @@
 #include "device/Jobs.h"
 #include "device/Trace.h"
 #include "model/SharedConfiguration.h"
+#include "model/Text.h"
 
 namespace strandix {
 namespace {
@@ -27,26 +28,11 @@ std::string_view Trim(std::string_view text) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-// The line is single-byte text; the sink speaks UTF-8 (each byte is the code point of its value).
-std::string FromSingleByte(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text.push_back(c);
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return text;
-}
-
+// The sink speaks UTF-8; the line arrived as single-byte text.
 LiveRow ToUtf8(LiveRow row) {
-  row.date = FromSingleByte(row.date);
-  row.time = FromSingleByte(row.time);
-  for (std::string& value : row.values) value = FromSingleByte(value);
+  row.date = SingleBytesToText(row.date);
+  row.time = SingleBytesToText(row.time);
+  for (std::string& value : row.values) value = SingleBytesToText(value);
   return row;
 }
 
@@ -143,7 +129,7 @@ int RunLiveReader(const LiveReaderContext& context) {
         if (chunk[i] != '\0') text.Append(std::string_view(&chunk[i], 1));
       }
       for (const std::string& line : text.TakeCompleteLines()) {
-        context.sink.ShowLine(FromSingleByte(line));
+        context.sink.ShowLine(SingleBytesToText(line));
         if (!StartsWithLiveDate(line)) continue;
         std::string dataFormat;
         {

@@ -87,35 +87,18 @@ void CAnalogView::DeclareBindings() {
   std::vector<Binding> b;
   for (int i = 0; i < kAnalogRows; ++i) {
     const Row& r = rows_[i];
-    auto channel = [i](LoggerConfiguration& c) -> AnalogChannel& { return c.analog[i]; };
-    b.push_back(BindFlag(r.measure, [channel](LoggerConfiguration& c) -> Flag& {
-      return channel(c).measure;
-    }));
+    b.push_back(BindFlag(r.measure, ROW_FIELD(analog, i, measure)));
     if (r.vect) {
-      b.push_back(BindFlag(r.vect, [channel](LoggerConfiguration& c) -> Flag& {
-        return channel(c).vect;
-      }));
+      b.push_back(BindFlag(r.vect, ROW_FIELD(analog, i, vect)));
     }
     if (r.polarity) {
-      b.push_back(BindText(r.polarity, [channel](LoggerConfiguration& c) -> Text& {
-        return channel(c).polarity;
-      }));
-      b.push_back(BindText(r.range, [channel](LoggerConfiguration& c) -> Text& {
-        return channel(c).range;
-      }));
-      b.push_back(BindFlag(r.ratio, [channel](LoggerConfiguration& c) -> Flag& {
-        return channel(c).ratio;
-      }));
+      b.push_back(BindText(r.polarity, ROW_FIELD(analog, i, polarity)));
+      b.push_back(BindText(r.range, ROW_FIELD(analog, i, range)));
+      b.push_back(BindFlag(r.ratio, ROW_FIELD(analog, i, ratio)));
     }
-    b.push_back(BindText(r.output, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).output;
-    }));
-    b.push_back(BindText(r.sensor, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).sensor;
-    }));
-    b.push_back(BindText(r.poly, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).poly;
-    }));
+    b.push_back(BindText(r.output, ROW_FIELD(analog, i, output)));
+    b.push_back(BindText(r.sensor, ROW_FIELD(analog, i, sensor)));
+    b.push_back(BindText(r.poly, ROW_FIELD(analog, i, poly)));
   }
   Append(b, PcCom()->Bindings(CPcComPanel::Order::ComPortFirst));
   SetBindings(std::move(b));

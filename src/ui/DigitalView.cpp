@@ -44,22 +44,11 @@ CDigitalView::CDigitalView(PageHost& host, QWidget* parent) : CPageView(2, host,
     connect(r.sensor, &QComboBox::activated, this,
             [this, i](int item) { OnSensorPicked(i, rows_[i].sensor->itemText(item)); });
 
-    auto channel = [i](LoggerConfiguration& c) -> DigitalChannel& { return c.digital[i]; };
-    b.push_back(BindFlag(r.measure, [channel](LoggerConfiguration& c) -> Flag& {
-      return channel(c).measure;
-    }));
-    b.push_back(BindText(r.type, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).type;
-    }));
-    b.push_back(BindText(r.output, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).output;
-    }));
-    b.push_back(BindText(r.sensor, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).sensor;
-    }));
-    b.push_back(BindText(r.poly, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).poly;
-    }));
+    b.push_back(BindFlag(r.measure, ROW_FIELD(digital, i, measure)));
+    b.push_back(BindText(r.type, ROW_FIELD(digital, i, type)));
+    b.push_back(BindText(r.output, ROW_FIELD(digital, i, output)));
+    b.push_back(BindText(r.sensor, ROW_FIELD(digital, i, sensor)));
+    b.push_back(BindText(r.poly, ROW_FIELD(digital, i, poly)));
   }
   SetForm(form, true);
   Append(b, PcCom()->Bindings(CPcComPanel::Order::ComPortFirst));

@@ -78,17 +78,16 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
     WatchField(r.alarm, CheckedField::EwsAlarm);
     WatchField(r.units, CheckedField::EwsUnits);
 
-    auto rule = [i](LoggerConfiguration& c) -> EwsChannel& { return c.ews[i]; };
-    b.push_back(BindText(r.input, [rule](LoggerConfiguration& c) -> Text& { return rule(c).input; }));
-    b.push_back(BindText(r.type, [rule](LoggerConfiguration& c) -> Text& { return rule(c).type; }));
-    b.push_back(BindText(r.measInterval, [rule](LoggerConfiguration& c) -> Text& { return rule(c).measInterval; }));
-    b.push_back(BindText(r.logInterval, [rule](LoggerConfiguration& c) -> Text& { return rule(c).logInterval; }));
+    b.push_back(BindText(r.input, ROW_FIELD(ews, i, input)));
+    b.push_back(BindText(r.type, ROW_FIELD(ews, i, type)));
+    b.push_back(BindText(r.measInterval, ROW_FIELD(ews, i, measInterval)));
+    b.push_back(BindText(r.logInterval, ROW_FIELD(ews, i, logInterval)));
     b.push_back(
-        BindText(r.modemInterval, [rule](LoggerConfiguration& c) -> Text& { return rule(c).modemInterval; }));
-    b.push_back(BindText(r.alarm, [rule](LoggerConfiguration& c) -> Text& { return rule(c).alarm; }));
-    b.push_back(BindText(r.units, [rule](LoggerConfiguration& c) -> Text& { return rule(c).units; }));
+        BindText(r.modemInterval, ROW_FIELD(ews, i, modemInterval)));
+    b.push_back(BindText(r.alarm, ROW_FIELD(ews, i, alarm)));
+    b.push_back(BindText(r.units, ROW_FIELD(ews, i, units)));
     for (int t = 0; t < kSmsNumbers; ++t) {
-      b.push_back(BindFlag(r.notify[t], [rule, t](LoggerConfiguration& c) -> Flag& { return rule(c).notify[t]; }));
+      b.push_back(BindFlag(r.notify[t], [i, t](LoggerConfiguration& c) -> Flag& { return c.ews[i].notify[t]; }));
     }
   }
 

@@ -15,7 +15,8 @@
 //
 // The field is named by a small accessor, e.g.
 //   BindText(sensorBox, [row](LoggerConfiguration& c) -> Text& { return c.analog[row].sensor; })
-// or, for settings, with the FIELD macro: BindInt32(box, FIELD(settings.measInterval)).
+// or, with the macros below: BindInt32(box, FIELD(settings.measInterval)) for a field of the
+// configuration, BindText(sensorBox, ROW_FIELD(analog, row, sensor)) for a field of a table row.
 
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,10 @@ using FieldAccess = std::function<T&(LoggerConfiguration&)>;
 
 // An accessor for a field of the configuration given by its path, e.g. FIELD(pcLink.comPort).
 #define FIELD(path) ([](::strandix::LoggerConfiguration& c) -> auto& { return c.path; })
+
+// An accessor for a field of one row (0-based) of a table, e.g. ROW_FIELD(outputs, row, alias).
+#define ROW_FIELD(table, row, field) \
+  ([index = (row)](::strandix::LoggerConfiguration& c) -> auto& { return c.table[index].field; })
 
 enum class BindingKind { Text, Flag, Int32, UInt32, UInt8, Float };
 

@@ -83,22 +83,13 @@ CInternalView::CInternalView(PageHost& host, QWidget* parent) : CPageView(4, hos
       grid->addWidget(r.hint, line, kHint);
     }
 
-    auto channel = [i](LoggerConfiguration& c) -> InternalChannel& { return c.internal[i]; };
-    b.push_back(BindText(r.output, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).output;
-    }));
-    b.push_back(BindText(r.poly, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).poly;
-    }));
+    b.push_back(BindText(r.output, ROW_FIELD(internal, i, output)));
+    b.push_back(BindText(r.poly, ROW_FIELD(internal, i, poly)));
     if (shape.input1) {
-      b.push_back(BindText(r.input1, [channel](LoggerConfiguration& c) -> Text& {
-        return channel(c).input1;
-      }));
+      b.push_back(BindText(r.input1, ROW_FIELD(internal, i, input1)));
     }
     if (shape.input2) {
-      b.push_back(BindText(r.input2, [channel](LoggerConfiguration& c) -> Text& {
-        return channel(c).input2;
-      }));
+      b.push_back(BindText(r.input2, ROW_FIELD(internal, i, input2)));
     }
   }
   grid->setColumnMinimumWidth(kSensor, 100);

@@ -59,14 +59,13 @@ COutputView::COutputView(PageHost& host, QWidget* parent) : CPageView(5, host, p
     connect(r.poly, &QComboBox::activated, this, [this, i] { OnPolyChosen(i); });
     WatchField(r.alias, CheckedField::OutputAlias);
 
-    auto out = [i](LoggerConfiguration& c) -> OutputChannel& { return c.outputs[i]; };
-    b.push_back(BindText(r.input, [out](LoggerConfiguration& c) -> Text& { return out(c).input; }));
-    b.push_back(BindFlag(r.min, [out](LoggerConfiguration& c) -> Flag& { return out(c).min; }));
-    b.push_back(BindFlag(r.max, [out](LoggerConfiguration& c) -> Flag& { return out(c).max; }));
-    b.push_back(BindFlag(r.sdev, [out](LoggerConfiguration& c) -> Flag& { return out(c).sdev; }));
-    b.push_back(BindFlag(r.vect, [out](LoggerConfiguration& c) -> Flag& { return out(c).vect; }));
-    b.push_back(BindText(r.poly, [out](LoggerConfiguration& c) -> Text& { return out(c).poly; }));
-    b.push_back(BindText(r.alias, [out](LoggerConfiguration& c) -> Text& { return out(c).alias; }));
+    b.push_back(BindText(r.input, ROW_FIELD(outputs, i, input)));
+    b.push_back(BindFlag(r.min, ROW_FIELD(outputs, i, min)));
+    b.push_back(BindFlag(r.max, ROW_FIELD(outputs, i, max)));
+    b.push_back(BindFlag(r.sdev, ROW_FIELD(outputs, i, sdev)));
+    b.push_back(BindFlag(r.vect, ROW_FIELD(outputs, i, vect)));
+    b.push_back(BindText(r.poly, ROW_FIELD(outputs, i, poly)));
+    b.push_back(BindText(r.alias, ROW_FIELD(outputs, i, alias)));
   }
 
   // The polynomial grid stands to the right of the output rows, inside the same group.

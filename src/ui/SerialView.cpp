@@ -64,22 +64,17 @@ CSerialView::CSerialView(PageHost& host, QWidget* parent) : CPageView(3, host, p
     r.address->setFixedWidth(70);
     grid->addWidget(r.address, line, kAddress);
 
-    auto channel = [i](LoggerConfiguration& c) -> SerialChannel& { return c.serial[i]; };
-    b.push_back(BindFlag(r.measure, [channel](LoggerConfiguration& c) -> Flag& {
-      return channel(c).measure;
-    }));
+    b.push_back(BindFlag(r.measure, ROW_FIELD(serial, i, measure)));
     const std::pair<QComboBox*, Text SerialChannel::*> texts[] = {
         {r.comPort, &SerialChannel::comPort},   {r.baud, &SerialChannel::baud},
         {r.dataBits, &SerialChannel::dataBits}, {r.parity, &SerialChannel::parity},
         {r.stopBits, &SerialChannel::stopBits}, {r.driver, &SerialChannel::driver}};
     for (const auto& [box, member] : texts) {
-      b.push_back(BindText(box, [channel, member](LoggerConfiguration& c) -> Text& {
-        return channel(c).*member;
+      b.push_back(BindText(box, [i, member](LoggerConfiguration& c) -> Text& {
+        return c.serial[i].*member;
       }));
     }
-    b.push_back(BindText(r.address, [channel](LoggerConfiguration& c) -> Text& {
-      return channel(c).address;
-    }));
+    b.push_back(BindText(r.address, ROW_FIELD(serial, i, address)));
   }
   SetForm(form, true);
   Append(b, PcCom()->Bindings(CPcComPanel::Order::BaudFirst));

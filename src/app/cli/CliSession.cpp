@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 #include "app/cli/ConfigurationJson.h"
+#include "model/Numbers.h"
 #include "script/ScriptWriter.h"
 
 namespace strandix {
@@ -18,6 +20,27 @@ bool IsTerminal(const std::istream& stream) { return &stream == &std::cin && ::i
 
 }  // namespace
 
+void AddLinkOptions(CLI::App& command, LinkOptions& options) {
+  command.add_option("--port", options.port, "The logger's COM port, COMn (default COM1)");
+  command.add_option("--device", options.device, "Use PATH as that port's device for this run")
+      ->option_text("PATH");
+  command.add_option("--baud", options.baud, "The PC baud rate (default 115200)")->option_text("RATE");
+}
+
+std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options) {
+  static const std::regex kComPort("COM[0-9]{1,3}");
+  if (!std::regex_match(options.port, kComPort)) {
+    context.Fail(kExitUsage, "--port expects COMn, not '" + options.port + "'");
+    return std::nullopt;
+  }
+  std::int32_t baud = 0;
+  if (!TryReadInteger(options.baud, baud) || baud <= 0) {
+    context.Fail(kExitUsage, "--baud expects a bit rate, not '" + options.baud + "'");
+    return std::nullopt;
+  }
+  return ReadInteger(std::string_view(options.port).substr(3));
+}
+
 CliSession::CliSession(CliContext& context, int portNumber, const std::string& device)
     : context_(context),
       configuration_(std::make_unique<SharedConfiguration>()),
@@ -25,6 +48,12 @@ CliSession::CliSession(CliContext& context, int portNumber, const std::string& d
       link_(port_, clock_),
       host_(context.in, context.err, IsTerminal(context.err), IsTerminal(context.in)),
       document_(*configuration_, link_, host_) {}
+
+void CliSession::UseLink(const LinkOptions& link) {
+  auto config = configuration_->Lock();
+  config->pcLink.comPort = link.port;
+  config->pcLink.pcBaud = link.baud;
+}
 
 bool CliSession::NewAndOpen(const std::string& input) {
   document_.OnNewDocument();

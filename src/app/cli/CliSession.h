@@ -4,6 +4,7 @@
 // link, the job host and the document; and the writing of the resulting configuration.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/cli/CliJobHost.h"
@@ -13,10 +14,26 @@
 
 namespace strandix {
 
+// LINK of the device commands: --port COMn, --device PATH, --baud RATE.
+struct LinkOptions {
+  std::string port = "COM1";
+  std::string device;  // empty: the device the port name maps to
+  std::string baud = "115200";
+};
+
+void AddLinkOptions(CLI::App& command, LinkOptions& options);
+
+// The port number of --port, or nothing (with the usage error reported) when --port is not COMn
+// or --baud is not a bit rate.
+std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options);
+
 class CliSession {
  public:
   // portNumber/device: COM portNumber opens device for this run (none when device is empty).
   explicit CliSession(CliContext& context, int portNumber = 0, const std::string& device = {});
+
+  // Puts --port and --baud into the configuration's PC link.
+  void UseLink(const LinkOptions& link);
 
   CVantrelSetupDoc& Document() { return document_; }
   SharedConfiguration& Configuration() { return *configuration_; }

@@ -2,11 +2,10 @@
 // buttons, run on a new configuration exactly as the button would run them.
 
 #include <memory>
-#include <regex>
+#include <optional>
 
 #include "app/cli/CliSession.h"
 #include "app/cli/Commands.h"
-#include "model/Numbers.h"
 
 namespace strandix {
 
@@ -15,9 +14,7 @@ namespace {
 constexpr int kExitUnconfirmedLines = 3;
 
 struct DeviceOptions {
-  std::string port = "COM1";
-  std::string device;
-  std::string baud = "115200";
+  LinkOptions link;
   std::string input;      // -i FILE, or send's FILE
   std::string output;     // -o OUT; empty: standard output
   bool json = false;
@@ -26,13 +23,6 @@ struct DeviceOptions {
 };
 
 enum class Job { Retrieve, Send, SetDefault, DeleteMemory };
-
-void AddLinkOptions(CLI::App& command, DeviceOptions& options) {
-  command.add_option("--port", options.port, "The logger's COM port, COMn (default COM1)");
-  command.add_option("--device", options.device, "Use PATH as that port's device for this run")
-      ->option_text("PATH");
-  command.add_option("--baud", options.baud, "The PC baud rate (default 115200)")->option_text("RATE");
-}
 
 void AddOutputOptions(CLI::App& command, DeviceOptions& options) {
   command.add_option("-o,--output", options.output, "Write to this file instead of standard output")
@@ -51,28 +41,16 @@ bool Launch(CVantrelSetupDoc& document, Job job) {
 }
 
 void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job) {
-  static const std::regex kComPort("COM[0-9]{1,3}");
-  if (!std::regex_match(options.port, kComPort)) {
-    context.Fail(kExitUsage, "--port expects COMn, not '" + options.port + "'");
-    return;
-  }
-  std::int32_t baud = 0;
-  if (!TryReadInteger(options.baud, baud) || baud <= 0) {
-    context.Fail(kExitUsage, "--baud expects a bit rate, not '" + options.baud + "'");
-    return;
-  }
-  const int portNumber = ReadInteger(std::string_view(options.port).substr(3));
+  const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
+  if (!portNumber) return;
 
-  CliSession session(context, portNumber, options.device);
+  CliSession session(context, *portNumber, options.link.device);
   if (!session.NewAndOpen(options.input)) return;
-  {
+  session.UseLink(options.link);
+  if (job == Job::Send) {
     auto config = session.Configuration().Lock();
-    config->pcLink.comPort = options.port;
-    config->pcLink.pcBaud = options.baud;
-    if (job == Job::Send) {
-      config->pcLink.setSystemTime = options.setSystemTime ? 1 : 0;
-      config->pcLink.setTime = options.setTime ? 1 : 0;
-    }
+    config->pcLink.setSystemTime = options.setSystemTime ? 1 : 0;
+    config->pcLink.setTime = options.setTime ? 1 : 0;
   }
 
   Launch(session.Document(), job);
@@ -95,7 +73,7 @@ CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name,
   if (job == Job::Send) {
     command->add_option("FILE", options->input, "The setup file to send")->required();
   }
-  AddLinkOptions(*command, *options);
+  AddLinkOptions(*command, options->link);
   if (job != Job::Send) {
     command->add_option("-i,--input", options->input, "Open this setup file over the new configuration first")
         ->option_text("FILE");

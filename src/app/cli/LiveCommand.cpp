@@ -10,13 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 
 #include "app/cli/Commands.h"
 #include "app/cli/CliSession.h"
 #include "device/DeviceLink.h"
 #include "device/LiveReader.h"
-#include "model/Numbers.h"
 #include "model/SharedConfiguration.h"
 
 namespace strandix {
@@ -24,9 +22,7 @@ namespace strandix {
 namespace {
 
 struct LiveOptions {
-  std::string port = "COM1";
-  std::string device;
-  std::string baud = "115200";
+  LinkOptions link;
   std::string input;
   std::optional<double> seconds;
 };
@@ -98,25 +94,16 @@ class StopSignals {
 };
 
 void RunLive(CliContext& context, const LiveOptions& options) {
-  static const std::regex kComPort("COM[0-9]{1,3}");
-  if (!std::regex_match(options.port, kComPort)) {
-    context.Fail(kExitUsage, "--port expects COMn, not '" + options.port + "'");
-    return;
-  }
-  std::int32_t baud = 0;
-  if (!TryReadInteger(options.baud, baud) || baud <= 0) {
-    context.Fail(kExitUsage, "--baud expects a bit rate, not '" + options.baud + "'");
-    return;
-  }
+  const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
+  if (!portNumber) return;
 
-  CliSession session(context, ReadInteger(std::string_view(options.port).substr(3)), options.device);
+  CliSession session(context, *portNumber, options.link.device);
   if (!session.NewAndOpen(options.input)) return;
+  session.UseLink(options.link);
   SharedConfiguration& shared = session.Configuration();
   std::vector<std::string> header{"Date", "Time"};
   {
     auto config = shared.Lock();
-    config->pcLink.comPort = options.port;
-    config->pcLink.pcBaud = options.baud;
     const std::vector<std::string> columns = BuildLiveValueColumns(config->outputs);
     header.insert(header.end(), columns.begin(), columns.end());
   }
@@ -161,9 +148,7 @@ void AddLiveCommand(CLI::App& app, CliContext& context) {
       "live",
       "Listen to the measurement lines the logger prints and write one tab-separated line per "
       "dated line (Date, Time and the value columns of the output channels)");
-  live->add_option("--port", options->port, "The logger's COM port, COMn (default COM1)");
-  live->add_option("--device", options->device, "Use PATH as that port's device for this run")->option_text("PATH");
-  live->add_option("--baud", options->baud, "The PC baud rate (default 115200)")->option_text("RATE");
+  AddLinkOptions(*live, options->link);
   live->add_option("-i,--input", options->input, "A setup file to open over the new configuration");
   live->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until SIGINT or SIGTERM)")
       ->check(CLI::NonNegativeNumber);
