@@ -66,7 +66,7 @@ void JobFrame::ConfirmPassword() {
   {
     auto config = Configuration().Lock();
     if (ReplyText().find("Password Required") != std::string_view::npos) {
-      config->settings.security = "1";
+      config->settings.security.assign(1, '1');  // "1"; assign() sidesteps a false -Wrestrict of GCC 12
       askUser = config->settings.securePassword.empty();
     }
     confirm = config->settings.security == "1";
