@@ -135,20 +135,11 @@ void CAnalogView::BeforeVisibilityRules() {
 }
 
 void CAnalogView::BuildPageLists() {
-  std::array<QStringList, kAnalogRows> lists;
-  {
-    auto config = Host().Configuration().Lock();
-    for (int i = 0; i < kAnalogRows; ++i) lists[i] = SensorNamesFor(config->sensors, "analog", i + 1);
-  }
-  for (int i = 0; i < kAnalogRows; ++i) ReplaceItems(rows_[i].sensor, lists[i], true);
+  FillSensorDropDowns(Host().Configuration(), "analog", kAnalogRows, [this](int i) { return rows_[i].sensor; });
 }
 
 void CAnalogView::OnSensorPicked(int index, const QString& name) {
-  std::optional<SensorEntry> entry;
-  {
-    auto config = Host().Configuration().Lock();
-    entry = FindSensor(config->sensors, name.toStdString());
-  }
+  const std::optional<SensorEntry> entry = LookUpSensor(Host().Configuration(), name);
   Row& r = rows_[index];
   r.measure->setChecked(true);
   if (!entry) return;

@@ -77,22 +77,11 @@ void CDigitalView::BeforeVisibilityRules() {
 }
 
 void CDigitalView::BuildPageLists() {
-  std::array<QStringList, kDigitalRows> lists;
-  {
-    auto config = Host().Configuration().Lock();
-    for (int i = 0; i < kDigitalRows; ++i) {
-      lists[i] = SensorNamesFor(config->sensors, "digital", i + 1);
-    }
-  }
-  for (int i = 0; i < kDigitalRows; ++i) ReplaceItems(rows_[i].sensor, lists[i], true);
+  FillSensorDropDowns(Host().Configuration(), "digital", kDigitalRows, [this](int i) { return rows_[i].sensor; });
 }
 
 void CDigitalView::OnSensorPicked(int index, const QString& name) {
-  std::optional<SensorEntry> entry;
-  {
-    auto config = Host().Configuration().Lock();
-    entry = FindSensor(config->sensors, name.toStdString());
-  }
+  const std::optional<SensorEntry> entry = LookUpSensor(Host().Configuration(), name);
   Row& r = rows_[index];
   r.measure->setChecked(true);
   if (!entry) return;

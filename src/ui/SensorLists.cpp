@@ -1,5 +1,10 @@
 #include "ui/SensorLists.h"
 
+#include <vector>
+
+#include "model/SharedConfiguration.h"
+#include "ui/DropDowns.h"
+
 namespace strandix {
 
 QStringList SensorNamesFor(const SensorCatalogue& catalogue, std::string_view kind, int channel) {
@@ -18,6 +23,21 @@ std::optional<SensorEntry> FindSensor(const SensorCatalogue& catalogue, std::str
     if (entry.name == name) return entry;
   }
   return std::nullopt;
+}
+
+void FillSensorDropDowns(SharedConfiguration& shared, std::string_view kind, int rows,
+                         const std::function<QComboBox*(int)>& boxOfRow) {
+  std::vector<QStringList> lists(rows);
+  {
+    auto config = shared.Lock();
+    for (int i = 0; i < rows; ++i) lists[i] = SensorNamesFor(config->sensors, kind, i + 1);
+  }
+  for (int i = 0; i < rows; ++i) ReplaceItems(boxOfRow(i), lists[i], true);
+}
+
+std::optional<SensorEntry> LookUpSensor(SharedConfiguration& shared, const QString& name) {
+  auto config = shared.Lock();
+  return FindSensor(config->sensors, name.toStdString());
 }
 
 }  // namespace strandix

@@ -10,8 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "RecordingHost.h"
-#include "ScriptedLogger.h"
+#include "ScriptedJobRig.h"
 #include "script/ScriptWriter.h"
 #include "script/SetupDocument.h"
 
@@ -20,17 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RecordingHost;
-using testing::ScriptedLink;
-using testing::ScriptedLogger;
+using testing::ScriptedJobRig;
 
-class DocumentTest : public ::testing::Test {
+class DocumentTest : public ::testing::Test, protected ScriptedJobRig {
  protected:
   DocumentTest() {
     link.probe = [this](int port) {
       ++probes;
       return port == 3 || port == 12 ? 1 : -1;
     };
-    logger.Attach(port);
     folder = fs::temp_directory_path() /
              ("strandix-document-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -54,12 +51,6 @@ class DocumentTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
 
-  FakeClock clock;
-  ScriptedLink port{clock};
-  DeviceLink link{port, clock};
-  SharedConfiguration configuration;
-  RecordingHost host;
-  ScriptedLogger logger;
   CVantrelSetupDoc document{configuration, link, host};
   int probes = 0;
   fs::path folder;

@@ -6,41 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHost.h"
-#include "ScriptedLogger.h"
+#include "ScriptedJobRig.h"
 #include "device/Jobs.h"
 
 namespace strandix {
 namespace {
 
-using testing::RecordingHost;
-using testing::ScriptedLink;
-using testing::ScriptedLogger;
+using testing::ScriptedJobRig;
 
-class JobFrameTest : public ::testing::Test {
+class JobFrameTest : public ::testing::Test, protected ScriptedJobRig {
  protected:
-  JobFrameTest() {
-    auto config = configuration.Lock();
-    ResetToDefaults(*config);
-    config->pcLink.comPort = "COM7";
-    config->pcLink.pcBaud = "115200";
-    logger.Attach(port);
-  }
+  JobFrameTest() { UseNewConfiguration("COM7", "115200"); }
 
   JobResult Run(JobResult (*job)(JobContext&), BusyBit bit) {
-    EXPECT_TRUE(link.Busy().TrySet(bit));
-    JobContext context{link, configuration, host};
-    JobResult result = job(context);
+    JobResult result = RunJob(job, bit);
     EXPECT_FALSE(link.Busy().Any());
     return result;
   }
 
-  FakeClock clock;
-  ScriptedLink port{clock};
-  DeviceLink link{port, clock};
-  SharedConfiguration configuration;
-  RecordingHost host;
-  ScriptedLogger logger;
 };
 
 TEST_F(JobFrameTest, SilentLoggerEndsWithNoResponseAndSkipsEverythingElse) {

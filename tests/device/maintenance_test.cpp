@@ -6,26 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHost.h"
-#include "ScriptedLogger.h"
+#include "ScriptedJobRig.h"
 #include "device/Jobs.h"
 
 namespace strandix {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RecordingHost;
-using testing::ScriptedLink;
-using testing::ScriptedLogger;
+using testing::ScriptedJobRig;
 
-class DeleteMemoryTest : public ::testing::Test {
+class DeleteMemoryTest : public ::testing::Test, protected ScriptedJobRig {
  protected:
   DeleteMemoryTest() {
-    auto config = configuration.Lock();
-    ResetToDefaults(*config);
-    config->pcLink.comPort = "COM1";
-    config->pcLink.pcBaud = "115200";
-    logger.Attach(port);
+    UseNewConfiguration("COM1", "115200");
     // Once the deletion has started, every third quiet read brings the next piece of output.
     port.idle = [this] {
       const bool started = !port.written.empty() && std::find(port.written.begin(), port.written.end(),
@@ -37,18 +30,8 @@ class DeleteMemoryTest : public ::testing::Test {
     };
   }
 
-  JobResult Run() {
-    EXPECT_TRUE(link.Busy().TrySet(BusyDeleteMemory));
-    JobContext context{link, configuration, host};
-    return RunDeleteMemoryJob(context);
-  }
+  JobResult Run() { return RunJob(RunDeleteMemoryJob, BusyDeleteMemory); }
 
-  FakeClock clock;
-  ScriptedLink port{clock};
-  DeviceLink link{port, clock};
-  SharedConfiguration configuration;
-  RecordingHost host;
-  ScriptedLogger logger;
   std::deque<std::string> output;
   int quietReads = 0;
 };

@@ -7,33 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHost.h"
-#include "ScriptedLogger.h"
+#include "ScriptedJobRig.h"
 #include "device/Jobs.h"
 
 namespace strandix {
 namespace {
 
-using testing::RecordingHost;
-using testing::ScriptedLink;
-using testing::ScriptedLogger;
+using testing::ScriptedJobRig;
 
-class SendTest : public ::testing::Test {
+class SendTest : public ::testing::Test, protected ScriptedJobRig {
  protected:
   SendTest() {
+    UseNewConfiguration("COM3", "9600");
     auto config = configuration.Lock();
-    ResetToDefaults(*config);
-    config->pcLink.comPort = "COM3";
-    config->pcLink.pcBaud = "9600";
     config->settings.serial1 = "19200";
     config->settings.serial2 = "57600";
-    logger.Attach(port);
   }
 
   JobResult Run() {
-    EXPECT_TRUE(link.Busy().TrySet(BusySend));
-    JobContext context{link, configuration, host};
-    JobResult result = RunSendJob(context);
+    JobResult result = RunJob(RunSendJob, BusySend);
     EXPECT_FALSE(link.Busy().Any());
     return result;
   }
@@ -46,12 +38,6 @@ class SendTest : public ::testing::Test {
     return lines;
   }
 
-  FakeClock clock;
-  ScriptedLink port{clock};
-  DeviceLink link{port, clock};
-  SharedConfiguration configuration;
-  RecordingHost host;
-  ScriptedLogger logger;
 };
 
 TEST_F(SendTest, ConfirmedSendStoresTheConfigurationAtTheNewRate) {
