@@ -5,11 +5,10 @@ set(CPACK_PACKAGE_NAME strandix-setup)
 set(CPACK_PACKAGE_VENDOR "The StrandixSetup developers")
 set(CPACK_PACKAGE_CONTACT "StrandixSetup developers <support@strandix.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configure environmental data loggers over a serial port")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "StrandixSetup reads the whole configuration of a data logger connected to a serial port, "
-    "lets you edit it on ten pages and writes it back; configurations are kept as plain-text "
+    "lets you edit it on ten pages and writes it back. Configurations are kept as plain-text "
     "setup files. Includes strandix-cli for scripts and strandix-logger-sim, an emulated logger.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
