@@ -8,9 +8,13 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libx11-dev
   nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils appstream man-db bash-completion
 )
 if [ "${1:-}" = "--screenshots" ]; then
   packages+=(xvfb xauth x11-apps imagemagick)
+fi
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev)
 fi
 
 missing=()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   strandix::CVantrelSetupApp::NameSettingsStore();
   QCoreApplication::setApplicationVersion(STRANDIX_VERSION);
+  // The desktop entry's id lets the desktop match the window to its entry and icon; the icon
+  // of the icon theme wins, the built-in one serves a program run from its build tree.
+  QGuiApplication::setDesktopFileName(STRANDIX_APP_ID);
+  QApplication::setWindowIcon(QIcon::fromTheme(STRANDIX_APP_ID, QIcon(":/icons/256x256.png")));
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Configuration tool for environmental data loggers");
