@@ -1,0 +1,93 @@
+// The network serial links without a server: addresses, and the failures of connecting.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "device/NetworkSerialLink.h"
+#include "device/PortLink.h"
+
+namespace strandix {
+namespace {
+
+using Protocol = NetworkPortAddress::Protocol;
+
+struct AddressCase {
+  const char* label;
+  const char* name;
+  bool valid;
+  Protocol protocol = Protocol::Rfc2217;
+  const char* host = "";
+  const char* port = "";
+};
+
+class NetworkPortNameTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(NetworkPortNameTest, ParsesOnlyTheExactForm) {
+  const AddressCase& c = GetParam();
+  const std::optional<NetworkPortAddress> address = ParseNetworkPortName(c.name);
+  ASSERT_EQ(address.has_value(), c.valid);
+  if (!c.valid) return;
+  EXPECT_EQ(address->protocol, c.protocol);
+  EXPECT_EQ(address->host, c.host);
+  EXPECT_EQ(address->port, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NetworkPortNameTest,
+    ::testing::Values(
+        AddressCase{"Rfc2217", "rfc2217://station-7.example.org:4001", true, Protocol::Rfc2217,
+                    "station-7.example.org", "4001"},
+        AddressCase{"RawTcp", "socket://192.168.1.20:2000", true, Protocol::RawTcp, "192.168.1.20", "2000"},
+        AddressCase{"Ipv6", "rfc2217://[fe80::1]:7000", true, Protocol::Rfc2217, "fe80::1", "7000"},
+        AddressCase{"LeadingZeros", "socket://host:00080", true, Protocol::RawTcp, "host", "80"},
+        AddressCase{"NoPort", "rfc2217://host", false},
+        AddressCase{"PortZero", "rfc2217://host:0", false},
+        AddressCase{"PortTooHigh", "socket://host:65536", false},
+        AddressCase{"Options", "rfc2217://host:4001?logging=debug", false},
+        AddressCase{"Path", "socket://host:4001/x", false},
+        AddressCase{"Blank", "socket:// host:4001", false},
+        AddressCase{"OtherScheme", "telnet://host:23", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A local port nobody listens on.
+int ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(NetworkSerialLinkTest, RefusedConnectionIsACommunicationErrorWithItsReason) {
+  const std::string name = "rfc2217://127.0.0.1:" + std::to_string(ClosedPort());
+  PortLink link;
+  try {
+    link.OpenName(name, 115200, 0, 8, 0, 0, false);
+    FAIL() << "opened";
+  } catch (const CSerialException& failure) {
+    EXPECT_EQ(failure.m_dwError, static_cast<std::uint32_t>(ECONNREFUSED));
+    EXPECT_EQ(failure.ErrorText(), name + ": Connection refused");
+  }
+  EXPECT_FALSE(link.IsPortOpen());
+}
+
+TEST(NetworkSerialLinkTest, MalformedAddressIsACommunicationErrorNamingIt) {
+  PortLink link;
+  try {
+    link.OpenName("socket://logger", 115200, 0, 8, 0, 0, false);
+    FAIL() << "opened";
+  } catch (const CSerialException& failure) {
+    EXPECT_EQ(failure.m_dwError, static_cast<std::uint32_t>(EINVAL));
+    EXPECT_EQ(failure.ErrorText().rfind("socket://logger: not a network port address", 0), 0u);
+  }
+  EXPECT_FALSE(link.IsPortOpen());
+}
+
+}  // namespace
+}  // namespace strandix
