@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/cli/Cli.h"
-#include "device/Ser2netServer.h"
+#include "logger-sim/Ser2netServer.h"
 #include "logger-sim/LoggerSim.h"
 
 namespace strandix {
@@ -14,14 +14,14 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(CliNetworkTest, RetrieveThroughAnRfc2217Device) {
-  if (testing::Ser2netServer::Program().empty()) {
+  if (Ser2netServer::Program().empty()) {
     GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh installs it)";
   }
   LoggerSimSettings settings;
   settings.liveInterval = 0ms;
   LoggerSimulator logger(settings);
   logger.Start();
-  testing::Ser2netServer server;
+  Ser2netServer server;
   ASSERT_TRUE(server.Start(logger.SlavePath()));
 
   const std::string url = server.Rfc2217Url();

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "EmulatorFixture.h"
-#include "Ser2netServer.h"
+#include "logger-sim/Ser2netServer.h"
 #include "device/LiveReader.h"
 #include "device/NetworkSerialLink.h"
 

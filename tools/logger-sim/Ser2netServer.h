@@ -1,6 +1,7 @@
 #pragma once
-// A real ser2net serving one device on 127.0.0.1: an RFC 2217 port and a raw TCP port, from a
-// configuration generated in a temporary folder. Started and stopped by the test.
+// A real ser2net serving one device (the emulated logger's pseudo-terminal) on 127.0.0.1: an
+// RFC 2217 port and a raw TCP port, from a configuration generated in a temporary folder. Started
+// and stopped by the tests and benchmarks that use it.
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -17,7 +18,7 @@
 #include <string>
 #include <thread>
 
-namespace strandix::testing {
+namespace strandix {
 
 class Ser2netServer {
  public:
@@ -121,4 +122,4 @@ class Ser2netServer {
   pid_t pid_ = -1;
 };
 
-}  // namespace strandix::testing
+}  // namespace strandix
