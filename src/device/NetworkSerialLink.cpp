@@ -277,7 +277,7 @@ void RawTcpSerialLink::Start(std::uint32_t, int, std::uint8_t, int, int) {
   // A server that turns the connection away closes it at once (ser2net first says "Port already
   // in use"); a connection that stays open this long was taken. What arrived meanwhile is kept.
   const auto deadline = Clock::now() + limits_.refusalWindow;
-  while (ReceiveUntil(deadline, true)) {
+  while (Clock::now() < deadline && ReceiveUntil(deadline, true)) {
   }
 }
 

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "device/NetworkSerialLink.h"
 #include "device/PortLink.h"
 
@@ -87,6 +90,98 @@ TEST(NetworkSerialLinkTest, MalformedAddressIsACommunicationErrorNamingIt) {
     EXPECT_EQ(failure.ErrorText().rfind("socket://logger: not a network port address", 0), 0u);
   }
   EXPECT_FALSE(link.IsPortOpen());
+}
+
+// A local TCP listener standing in for a raw TCP server.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 1);
+    socklen_t size = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() {
+    if (peer_ >= 0) ::close(peer_);
+    ::close(fd_);
+  }
+  std::string Url() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  void Accept() { peer_ = ::accept(fd_, nullptr, nullptr); }
+  void Send(const std::string& bytes) { ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  std::string Receive() {
+    char buffer[256];
+    const ssize_t got = ::recv(peer_, buffer, sizeof buffer, 0);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+  }
+  void Hangup() {
+    ::close(peer_);
+    peer_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  int peer_ = -1;
+  int port_ = 0;
+};
+
+class RawTcpLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    link.OpenName(server.Url(), 115200, 0, 8, 0, 0, false);
+    link.SetTimeouts(kJobTimeouts);
+    server.Accept();
+  }
+  Listener server;
+  PortLink link;
+};
+
+TEST_F(RawTcpLinkTest, BytesPassUnchangedBothWays) {
+  EXPECT_TRUE(link.RateFixed());
+  const std::string bytes = "Service\r\xff\x00";
+  link.WriteEx(bytes.data(), bytes.size());
+  link.Flush();
+  EXPECT_EQ(server.Receive(), bytes);
+  server.Send("OK\xff\r\n");
+  char buffer[128] = {};
+  EXPECT_EQ(link.ReadEx(buffer, sizeof buffer), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "OK\xff\r\n");
+}
+
+TEST_F(RawTcpLinkTest, ReadOnAnIdleLineEndsAfterTheTotalTimeout) {
+  char buffer[128] = {};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.ReadEx(buffer, sizeof buffer), 0u);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(100));
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+}
+
+TEST_F(RawTcpLinkTest, ClosedConnectionIsACommunicationError) {
+  server.Hangup();
+  char buffer[128] = {};
+  try {
+    link.ReadEx(buffer, sizeof buffer);
+    FAIL() << "read went on";
+  } catch (const CSerialException& failure) {
+    EXPECT_EQ(failure.m_dwError, static_cast<std::uint32_t>(ECONNRESET));
+    EXPECT_EQ(failure.ErrorText(), server.Url() + ": connection closed by the server");
+  }
+  EXPECT_FALSE(link.IsPortOpen());
+}
+
+TEST_F(RawTcpLinkTest, DiscardInputDropsWhatHasArrived) {
+  server.Send("stale");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  link.DiscardInput();
+  server.Send("OK");
+  char buffer[128] = {};
+  EXPECT_EQ(link.ReadEx(buffer, sizeof buffer), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "OK");
 }
 
 }  // namespace
