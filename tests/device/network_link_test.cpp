@@ -92,6 +92,36 @@ TEST(NetworkSerialLinkTest, MalformedAddressIsACommunicationErrorNamingIt) {
   EXPECT_FALSE(link.IsPortOpen());
 }
 
+TEST(NetworkSerialLinkTest, ConnectThatDoesNotComeUpGivesUpAtItsLimit) {
+  // A listener whose queue is full drops further connection requests: the connect hangs.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(first, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  NetworkLimits limits;
+  limits.connect = std::chrono::milliseconds(200);
+  const auto link =
+      MakeNetworkSerialLink("rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), limits);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    link->Open(0, 115200, 0, 8, 0, 0, false);
+    FAIL() << "opened";
+  } catch (const CSerialException& failure) {
+    EXPECT_EQ(failure.m_dwError, static_cast<std::uint32_t>(ETIMEDOUT));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(link->IsPortOpen());
+  ::close(first);
+  ::close(listener);
+}
+
 // A local TCP listener standing in for a raw TCP server.
 class Listener {
  public:
