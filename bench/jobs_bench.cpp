@@ -3,6 +3,8 @@
 // themselves impose on that sequence - every wait the jobs and the exchange sleep, and every
 // read's time-out window (100 ms for a read that got nothing, 10 ms after the last byte for a
 // read that got less than it asked for). A ratio near 1 means the code adds nothing of its own.
+// The retrieve also runs through a real ser2net on loopback (RFC 2217), to show what the network
+// path costs beside the local pseudo-terminal.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "device/Jobs.h"
 #include "device/RoutedSerialPort.h"
 #include "logger-sim/LoggerSim.h"
+#include "logger-sim/Ser2netServer.h"
 
 namespace strandix {
 namespace {
@@ -72,12 +75,23 @@ class SilentHost final : public JobHost {
   bool failed = false;
 };
 
-void RunJobBenchmark(benchmark::State& state, JobResult (*job)(JobContext&), BusyBit bit) {
+enum class Path { PseudoTerminal, Rfc2217 };
+
+void RunJobBenchmark(benchmark::State& state, JobResult (*job)(JobContext&), BusyBit bit,
+                     Path path = Path::PseudoTerminal) {
   LoggerSimSettings settings;
   settings.liveInterval = 0ms;
   LoggerSimulator logger(settings);
   logger.Start();
   RoutedSerialPort port(4, logger.SlavePath());
+  Ser2netServer server;
+  if (path == Path::Rfc2217) {
+    if (Ser2netServer::Program().empty() || !server.Start(logger.SlavePath())) {
+      state.SkipWithError("ser2net is not installed or did not start");
+      return;
+    }
+    port.Route(4, server.Rfc2217Url());
+  }
   CountingClock clock;
   CountingLink link(port, clock.imposed);
   DeviceLink device(link, clock);
@@ -111,9 +125,13 @@ void RunJobBenchmark(benchmark::State& state, JobResult (*job)(JobContext&), Bus
 
 void BM_FullSend(benchmark::State& state) { RunJobBenchmark(state, RunSendJob, BusySend); }
 void BM_FullRetrieve(benchmark::State& state) { RunJobBenchmark(state, RunRetrieveJob, BusyRetrieve); }
+void BM_FullRetrieveOverRfc2217(benchmark::State& state) {
+  RunJobBenchmark(state, RunRetrieveJob, BusyRetrieve, Path::Rfc2217);
+}
 
 BENCHMARK(BM_FullSend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRetrieve)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRetrieveOverRfc2217)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace strandix

@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream man-db bash-completion
+  ser2net
 )
 if [ "${1:-}" = "--screenshots" ]; then
   packages+=(xvfb xauth x11-apps imagemagick)

@@ -13,6 +13,9 @@ std::string_view FinalMessageText(int status) {
     case JobPortInUse: return "COM port used by another application";
     case JobCommunicationError: return "Communication Error. Check PC baud rate setting, please.";
     case JobPasswordRefused: return "Security Password Required or Incorrect\r\n";
+    case JobRateFixed:
+      return "The logger's new Serial2 rate differs from the PC baud rate, and this port cannot change "
+             "its rate (a raw TCP connection to a network serial server). Nothing was sent.";
     default: return {};
   }
 }
@@ -110,6 +113,11 @@ void JobFrame::OnSerialFailure(const CSerialException& failure) {
   // The port stays open; the next Open closes it.
 }
 
+void JobFrame::Refuse(int refusal, std::string reason) {
+  status = refusal;
+  systemReason_ = std::move(reason);
+}
+
 void JobFrame::OnStopped() {
   // The program is closing: release the device at once and end without a word.
   result.stopped = true;
@@ -121,7 +129,9 @@ void JobFrame::ShowFinalMessage() {
   if (result.stopped || text.empty()) return;
   FinalMessage message;
   message.text = std::string(text);
-  if (status == JobPortInUse || status == JobCommunicationError) message.systemReason = systemReason_;
+  if (status == JobPortInUse || status == JobCommunicationError || status == JobRateFixed) {
+    message.systemReason = systemReason_;
+  }
   message.applicationModal = profile_.applicationModal;
   context_.host.ShowFinalMessage(message);
 }

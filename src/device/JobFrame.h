@@ -69,6 +69,9 @@ class JobFrame {
   template <class Body>
   bool Guarded(Body&& body);
 
+  // Ends the job's work with a status of its own and the detail shown under its message.
+  void Refuse(int refusal, std::string reason);
+
   // Shows the final message of the status (unless the job was stopped).
   void ShowFinalMessage();
   // Clears the job's bit, posts the refresh notice if the job has one, returns the result.

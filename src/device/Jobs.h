@@ -26,6 +26,9 @@ enum JobStatus : int {
   JobPortInUse = 5,
   JobCommunicationError = 6,
   JobPasswordRefused = 7,
+  // A send whose Serial2 rate differs from the PC baud rate, over a link whose rate cannot
+  // change (raw TCP): refused before anything is written.
+  JobRateFixed = 8,
 };
 
 // The final message box text of a status, or empty for JobOk.

@@ -74,4 +74,8 @@ std::string PortDevicePath(int port) {
   return DefaultPortDevice(port);
 }
 
+bool IsNetworkPortName(const std::string& name) {
+  return name.rfind("rfc2217://", 0) == 0 || name.rfind("socket://", 0) == 0;
+}
+
 }  // namespace strandix

@@ -6,6 +6,9 @@
 // regular file names the path on its first line. Without an entry the default mapping applies:
 // COM1..COM32 are /dev/ttyS0..31, COM33..COM64 /dev/ttyUSB0..31, COM65..COM96 /dev/ttyACM0..31.
 // Every other number names no device.
+//
+// An entry may also name a network serial server instead of a device: "rfc2217://HOST:PORT"
+// (line settings travel with the data) or "socket://HOST:PORT" (raw TCP); see PortLink.h.
 
 #include <string>
 
@@ -22,5 +25,8 @@ std::string DefaultPortDevice(int port);
 // The device of COM n: the ports directory's entry if there is one, else the default mapping.
 // "" when n names no device.
 std::string PortDevicePath(int port);
+
+// Whether a port name is a network serial server's address rather than a device path.
+bool IsNetworkPortName(const std::string& name);
 
 }  // namespace strandix

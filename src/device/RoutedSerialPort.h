@@ -1,11 +1,11 @@
 #pragma once
 // The serial port with one COM number routed to a device chosen for this run (strandix-cli's
-// "--device PATH", the tests' pseudo-terminals): opening that number opens the given device,
-// every other number opens as usual (PortNames.h).
+// "--device PATH", the tests' pseudo-terminals): opening that number opens the given device or
+// network address, every other number opens as usual (PortNames.h, PortLink.h).
 
 #include <string>
 
-#include "device/SerialPort.h"
+#include "device/PortLink.h"
 
 namespace strandix {
 
@@ -23,7 +23,7 @@ class RoutedSerialPort final : public SerialLink {
   void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
             int flowControl, bool overlapped) override {
     if (port == routedPort_ && !device_.empty()) {
-      port_.Open(device_, baud, parity, dataBits, stopBits, flowControl, overlapped);
+      port_.OpenName(device_, baud, parity, dataBits, stopBits, flowControl, overlapped);
     } else {
       port_.Open(port, baud, parity, dataBits, stopBits, flowControl, overlapped);
     }
@@ -35,9 +35,10 @@ class RoutedSerialPort final : public SerialLink {
   void WriteEx(const void* buffer, std::size_t count) override { port_.WriteEx(buffer, count); }
   void DiscardInput() override { port_.DiscardInput(); }
   void Flush() override { port_.Flush(); }
+  bool RateFixed() const override { return port_.RateFixed(); }
 
  private:
-  CSerialPort port_;
+  PortLink port_;
   int routedPort_ = 0;
   std::string device_;
 };

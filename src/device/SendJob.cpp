@@ -205,7 +205,17 @@ class SendJob {
 
  private:
   void PhaseOne(int port) {
-    job_.OpenPort(port, job_.PcBaud());
+    const std::uint32_t baud = job_.PcBaud();
+    job_.OpenPort(port, baud);
+    // The logger would talk at its new rate after the "Serial2" line while this port stayed at
+    // the old one: a link that cannot change its rate sends nothing at all then.
+    const auto serial2 = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
+    if (job_.Link().Port().RateFixed() && serial2 != baud) {
+      job_.Link().Port().Close();
+      job_.Refuse(JobRateFixed, "Serial2 " + config_.settings.serial2 + ", PC baud rate " +
+                                    std::to_string(baud) + "; set Serial2 to the server's rate");
+      return;
+    }
     job_.Progress(kSendProfile.positionAfterOpen);
     job_.Handshake();
     if (job_.ReplyText().find("Password Required") != std::string_view::npos) {

@@ -304,6 +304,9 @@ void CSerialPort::Flush() {
 }
 
 int ProbePort(int port) {
+  // A network serial server counts as available without connecting: the probe must neither wait
+  // on the network nor take the server's one connection from someone else.
+  if (IsNetworkPortName(PortDevicePath(port))) return 1;
   try {
     CSerialPort probe;
     probe.Open(port, 9600, 0, 8, 0, 0, false);

@@ -58,6 +58,9 @@ class SerialLink {
   virtual void WriteEx(const void* buffer, std::size_t count) = 0;
   virtual void DiscardInput() = 0;
   virtual void Flush() = 0;
+  // True when the open link cannot change its rate: a raw TCP connection to a network serial
+  // server, whose line settings are the server's.
+  virtual bool RateFixed() const { return false; }
 };
 
 class CSerialPort : public SerialLink {
@@ -91,7 +94,8 @@ class CSerialPort : public SerialLink {
 // The termios speed constant (speed_t) of a bit rate, or nothing when termios has none.
 std::optional<unsigned> TermiosSpeedOf(std::uint32_t baud);
 
-// Test-opens COM n (see PortNames.h) at 9600 8N1 and closes it again: 1 when that works, -1 otherwise (traced).
+// Test-opens COM n (see PortNames.h) at 9600 8N1 and closes it again: 1 when that works, -1
+// otherwise (traced). A port named by a network address counts as available, unopened.
 int ProbePort(int port);
 
 }  // namespace strandix

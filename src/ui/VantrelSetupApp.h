@@ -15,7 +15,7 @@
 
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
-#include "device/SerialPort.h"
+#include "device/PortLink.h"
 #include "model/SharedConfiguration.h"
 #include "ui/GuiJobHost.h"
 
@@ -56,7 +56,7 @@ class CVantrelSetupApp {
   bool StartDemoLogger(const StartOptions& options, QString& error);
 
   SharedConfiguration configuration_;
-  CSerialPort port_;
+  PortLink port_;  // the COM port as its name says: a device or a network serial server
   SystemClock clock_;
   DeviceLink link_;
   GuiJobHost host_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/cli/Cli.h"
@@ -27,6 +28,7 @@ TEST(CliPortsTest, ListsEveryPortThatOpensWithItsDevice) {
   fs::create_symlink(free.SlavePath(), directory / "COM140");
   fs::create_symlink(held.SlavePath(), directory / "COM141");
   fs::create_symlink("/dev/strandix-no-such-port", directory / "COM142");
+  std::ofstream(directory / "COM143") << "rfc2217://127.0.0.1:1\n";  // listed, never connected
   const int holder = ::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   ::setenv("STRANDIX_PORTS_DIR", directory.c_str(), 1);
@@ -46,6 +48,7 @@ TEST(CliPortsTest, ListsEveryPortThatOpensWithItsDevice) {
   EXPECT_NE(listing.find("COM140\t" + free.SlavePath() + "\n"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("COM141"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("COM142"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("COM143\trfc2217://127.0.0.1:1\n"), std::string::npos) << listing;
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.rfind("COM", 0), 0u) << line;

@@ -132,6 +132,15 @@ TEST_F(PortsDirectoryTest, ProbeTracesTheReason) {
             std::string::npos);
 }
 
+TEST_F(PortsDirectoryTest, NetworkEntryNamesItsAddressAndCountsAsAvailableUnopened) {
+  // Nothing listens there: the probe must not try to connect.
+  std::ofstream(directory.Path() / "COM20") << "rfc2217://127.0.0.1:1\n";
+  std::ofstream(directory.Path() / "COM21") << "socket://[::1]:1\n";
+  EXPECT_EQ(PortDevicePath(20), "rfc2217://127.0.0.1:1");
+  EXPECT_EQ(ProbePort(20), 1);
+  EXPECT_EQ(ProbePort(21), 1);
+}
+
 TEST(TraceTest, SilentUnlessSwitchedOn) {
   for (const char* value : {"", "0"}) {
     ScopedEnvironment trace("STRANDIX_TRACE", std::string(value));

@@ -22,7 +22,9 @@ bool IsTerminal(const std::istream& stream) { return &stream == &std::cin && ::i
 
 void AddLinkOptions(CLI::App& command, LinkOptions& options) {
   command.add_option("--port", options.port, "The logger's COM port, COMn (default COM1)");
-  command.add_option("--device", options.device, "Use PATH as that port's device for this run")
+  command.add_option("--device", options.device,
+                     "Use PATH as that port's device for this run; rfc2217://HOST:PORT or "
+                     "socket://HOST:PORT reach a network serial server")
       ->option_text("PATH");
   command.add_option("--baud", options.baud, "The PC baud rate (default 115200)")->option_text("RATE");
 }

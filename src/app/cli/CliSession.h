@@ -17,7 +17,7 @@ namespace strandix {
 // LINK of the device commands: --port COMn, --device PATH, --baud RATE.
 struct LinkOptions {
   std::string port = "COM1";
-  std::string device;  // empty: the device the port name maps to
+  std::string device;  // a device path or network address; empty: what the port name maps to
   std::string baud = "115200";
 };
 

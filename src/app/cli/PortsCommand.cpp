@@ -10,7 +10,7 @@ void AddPortsCommand(CLI::App& app, CliContext& context) {
   CLI::App* ports = app.add_subcommand(
       "ports",
       "List the COM ports that open (COM1 to COM255 as the ports directory and the default "
-      "mapping name them): \"COMn\", a tab, the device");
+      "mapping name them): \"COMn\", a tab, the device or network address");
   ports->callback([&context] {
     for (int port = 1; port <= kHighestPortNumber; ++port) {
       if (ProbePort(port) == 1) context.out << "COM" << port << '\t' << PortDevicePath(port) << '\n';

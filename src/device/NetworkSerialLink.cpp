@@ -1,0 +1,442 @@
+#include "device/NetworkSerialLink.h"
+
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <thread>
+
+#include "device/Trace.h"
+
+namespace strandix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string ErrnoText(int error) {
+  char buffer[256];
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
+}
+
+}  // namespace
+
+std::optional<NetworkPortAddress> ParseNetworkPortName(const std::string& name) {
+  static const std::regex kForm(R"((rfc2217|socket)://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9._-]+):([0-9]{1,5}))");
+  std::smatch match;
+  if (!std::regex_match(name, match, kForm)) return std::nullopt;
+  const long port = std::stol(match[3].str());
+  if (port < 1 || port > 65535) return std::nullopt;
+  std::string host = match[2].str();
+  if (host.front() == '[') host = host.substr(1, host.size() - 2);
+  const auto protocol = match[1].str() == "rfc2217" ? NetworkPortAddress::Protocol::Rfc2217
+                                                    : NetworkPortAddress::Protocol::RawTcp;
+  return NetworkPortAddress{protocol, std::move(host), std::to_string(port)};
+}
+
+std::unique_ptr<NetworkSerialLink> MakeNetworkSerialLink(const std::string& name, NetworkLimits limits) {
+  const std::optional<NetworkPortAddress> address = ParseNetworkPortName(name);
+  if (!address) {
+    Trace("NetworkSerialLink::Open, Not a network port address, Error:%d\n", EINVAL);
+    throw CSerialException(EINVAL, name + ": not a network port address (rfc2217://HOST:PORT or socket://HOST:PORT)");
+  }
+  if (address->protocol == NetworkPortAddress::Protocol::Rfc2217) {
+    return std::make_unique<Rfc2217SerialLink>(name, *address, limits);
+  }
+  return std::make_unique<RawTcpSerialLink>(name, *address, limits);
+}
+
+// ---- NetworkSerialLink ----
+
+NetworkSerialLink::NetworkSerialLink(std::string name, NetworkPortAddress address, NetworkLimits limits)
+    : limits_(limits), name_(std::move(name)), address_(std::move(address)) {}
+
+NetworkSerialLink::~NetworkSerialLink() { Close(); }
+
+void NetworkSerialLink::Fail(const char* operation, int error, const std::string& reason) {
+  Trace("NetworkSerialLink::%s, Failed, Error:%d\n", operation, error);
+  const bool inUse = static_cast<std::uint32_t>(error) == CSerialException::kPortInUse;
+  const std::string text =
+      name_ + ": " + (!reason.empty() ? reason : inUse ? "port used by another connection" : ErrnoText(error));
+  Close();
+  throw CSerialException(static_cast<std::uint32_t>(error), text);
+}
+
+void NetworkSerialLink::Open(int /*port*/, std::uint32_t baud, int parity, std::uint8_t dataBits,
+                             int stopBits, int flowControl, bool /*overlapped*/) {
+  Close();
+  Connect();
+  try {
+    Start(baud, parity, dataBits, stopBits, flowControl);
+  } catch (const CSerialException& failure) {
+    // A server that turns the connection away may close it before our first bytes arrive; the
+    // reset they then meet is the same refusal.
+    if (failure.m_dwError != ECONNRESET && failure.m_dwError != EPIPE) throw;
+    Trace("NetworkSerialLink::Open, Connection closed while opening, Error:%d\n", static_cast<int>(failure.m_dwError));
+    throw CSerialException(CSerialException::kPortInUse, name_ + ": port used by another connection");
+  }
+}
+
+void NetworkSerialLink::Connect() {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (const int error = ::getaddrinfo(address_.host.c_str(), address_.port.c_str(), &hints, &found);
+      error != 0) {
+    const std::string reason = "cannot find host '" + address_.host + "': " +
+                               (error == EAI_SYSTEM ? ErrnoText(errno) : ::gai_strerror(error));
+    Fail("Open", EHOSTUNREACH, reason);
+  }
+
+  // Each address the name resolves to is tried in turn, all within the one connect limit.
+  const auto deadline = Clock::now() + limits_.connect;
+  int lastError = ETIMEDOUT;
+  for (const addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
+    const int fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                            candidate->ai_protocol);
+    if (fd < 0) {
+      lastError = errno;
+      continue;
+    }
+    int error = 0;
+    if (::connect(fd, candidate->ai_addr, candidate->ai_addrlen) != 0) {
+      error = errno;
+      if (error == EINPROGRESS) {
+        pollfd request{fd, POLLOUT, 0};
+        int ready = 0;
+        do {
+          ready = ::poll(&request, 1, MillisecondsUntil(deadline));
+        } while (ready < 0 && errno == EINTR);
+        socklen_t size = sizeof error;
+        if (ready == 0) {
+          error = ETIMEDOUT;
+        } else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+          error = errno;
+        }
+      }
+    }
+    if (error == 0) {
+      // Commands are short lines that wait for an answer: no Nagle delay.
+      const int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      socket_ = fd;
+      break;
+    }
+    ::close(fd);
+    lastError = error;
+    if (Clock::now() >= deadline) break;
+  }
+  ::freeaddrinfo(found);
+  if (socket_ < 0) Fail("Open", lastError);
+}
+
+void NetworkSerialLink::Close() {
+  if (socket_ < 0) return;
+  const int fd = socket_;
+  socket_ = -1;
+  input_.clear();
+  if (::close(fd) != 0) {
+    Trace("NetworkSerialLink::Close, Failed to close the connection, Error:%d\n", errno);
+  }
+}
+
+void NetworkSerialLink::SendRaw(const std::string& bytes) {
+  const auto deadline = Clock::now() + limits_.write;
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t done = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (done > 0) {
+      sent += static_cast<std::size_t>(done);
+      continue;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The server does not take more yet: wait, but not for ever.
+      pollfd request{socket_, POLLOUT, 0};
+      const int ready = ::poll(&request, 1, MillisecondsUntil(deadline));
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+      if (ready == 0) Fail("WriteEx", ETIMEDOUT);
+    }
+    Fail("WriteEx", done == 0 ? EPIPE : errno);
+  }
+}
+
+bool NetworkSerialLink::ReceiveAvailable(bool closedMeansRefused) {
+  unsigned char bytes[4096];
+  const ssize_t got = ::recv(socket_, bytes, sizeof bytes, 0);
+  if (got > 0) {
+    Receive(bytes, static_cast<std::size_t>(got));
+    return true;
+  }
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+  if (got == 0 && closedMeansRefused) Fail("Open", static_cast<int>(CSerialException::kPortInUse));
+  if (got == 0) Fail("ReadEx", ECONNRESET, "connection closed by the server");
+  Fail("ReadEx", errno);
+}
+
+bool NetworkSerialLink::ReceiveUntil(Clock::time_point deadline, bool closedMeansRefused) {
+  pollfd request{socket_, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&request, 1, MillisecondsUntil(deadline));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) Fail("ReadEx", errno);
+  if (ready == 0) return false;
+  ReceiveAvailable(closedMeansRefused);
+  return true;
+}
+
+std::size_t NetworkSerialLink::ReadEx(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  const auto start = Clock::now();
+  const std::uint64_t totalMs =
+      std::uint64_t{timeouts_.readTotalMultiplier} * count + timeouts_.readTotalConstant;
+  const std::optional<Clock::time_point> totalDeadline =
+      totalMs > 0 ? std::optional(start + milliseconds(totalMs)) : std::nullopt;
+  const bool immediate = timeouts_.readInterval == kInfiniteInterval && !totalDeadline;
+  const bool useInterval = timeouts_.readInterval > 0 && timeouts_.readInterval != kInfiniteInterval;
+
+  std::size_t received = 0;
+  Clock::time_point lastByte{};
+  while (true) {
+    // Data already decoded counts as arrived now.
+    if (!input_.empty()) {
+      const std::size_t take = std::min(count - received, input_.size());
+      std::memcpy(bytes + received, input_.data(), take);
+      input_.erase(0, take);
+      received += take;
+      lastByte = Clock::now();
+    }
+    if (received == count) break;
+
+    int waitMs = -1;  // without any time-out a read waits for its count
+    if (immediate) waitMs = 0;
+    if (totalDeadline) waitMs = MillisecondsUntil(*totalDeadline);
+    if (useInterval && received > 0) {
+      const int interval = MillisecondsUntil(lastByte + milliseconds(timeouts_.readInterval));
+      waitMs = waitMs < 0 ? interval : std::min(waitMs, interval);
+    }
+    pollfd request{socket_, POLLIN, 0};
+    const int ready = ::poll(&request, 1, waitMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      Fail("ReadEx", errno);
+    }
+    if (ready == 0) {
+      if (waitMs == 0) break;
+      continue;  // the loop re-checks the clocks and ends once a time-out has passed
+    }
+    ReceiveAvailable(false);
+  }
+  return received;
+}
+
+void NetworkSerialLink::WriteEx(const void* buffer, std::size_t count) {
+  SendRaw(Encode(static_cast<const unsigned char*>(buffer), count));
+}
+
+void NetworkSerialLink::DiscardInput() {
+  PurgeServerInput();
+  while (ReceiveAvailable(false)) {
+  }
+  input_.clear();
+}
+
+void NetworkSerialLink::Flush() {
+  // Written data has left once the server has acknowledged every byte of it.
+  const auto deadline = Clock::now() + limits_.flush;
+  while (true) {
+    int unsent = 0;
+    if (::ioctl(socket_, SIOCOUTQ, &unsent) != 0) Fail("Flush", errno);
+    if (unsent == 0) return;
+    if (Clock::now() >= deadline) Fail("Flush", ETIMEDOUT);
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+}
+
+// ---- RawTcpSerialLink ----
+
+void RawTcpSerialLink::Start(std::uint32_t, int, std::uint8_t, int, int) {
+  // A server that turns the connection away closes it at once (ser2net first says "Port already
+  // in use"); a connection that stays open this long was taken. What arrived meanwhile is kept.
+  const auto deadline = Clock::now() + limits_.refusalWindow;
+  while (Clock::now() < deadline && ReceiveUntil(deadline, true)) {
+  }
+}
+
+void RawTcpSerialLink::Receive(const unsigned char* bytes, std::size_t count) {
+  input_.append(reinterpret_cast<const char*>(bytes), count);
+}
+
+std::string RawTcpSerialLink::Encode(const unsigned char* data, std::size_t count) {
+  return {reinterpret_cast<const char*>(data), count};
+}
+
+// ---- Rfc2217SerialLink ----
+
+namespace {
+
+unsigned char ParityValue(int parity) {
+  switch (parity) {
+    case 1: return telnet::kParityOdd;
+    case 2: return telnet::kParityEven;
+    case 3: return telnet::kParityMark;
+    case 4: return telnet::kParitySpace;
+    default: return telnet::kParityNone;
+  }
+}
+
+unsigned char StopSizeValue(int stopBits) {
+  switch (stopBits) {
+    case 1: return telnet::kStopOneAndHalf;
+    case 2: return telnet::kStopTwo;
+    default: return telnet::kStopOne;
+  }
+}
+
+unsigned char ControlValue(int flowControl) {
+  if (flowControl == 5) return telnet::kControlXonXoff;
+  if (flowControl >= 1 && flowControl <= 4) return telnet::kControlHardware;
+  return telnet::kControlNone;
+}
+
+// The options this side does, and the ones it lets the server do. Echo stays off: the logger's
+// own echo is all the exchange expects.
+bool WeDo(unsigned char option) {
+  return option == telnet::kOptionBinary || option == telnet::kOptionSuppressGoAhead ||
+         option == telnet::kOptionComPort;
+}
+bool TheyMayDo(unsigned char option) {
+  return option == telnet::kOptionBinary || option == telnet::kOptionSuppressGoAhead;
+}
+
+}  // namespace
+
+void Rfc2217SerialLink::Start(std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
+                              int flowControl) {
+  decoder_ = telnet::TelnetDecoder();
+  std::fill(std::begin(ours_), std::end(ours_), false);
+  std::fill(std::begin(theirs_), std::end(theirs_), false);
+  comPortRefused_ = false;
+  acknowledgedBaud_.reset();
+
+  using namespace telnet;
+  // Our requests count as in effect from now on, so that the server's agreement is not answered
+  // again; a refusal turns them off.
+  ours_[kOptionComPort] = ours_[kOptionBinary] = ours_[kOptionSuppressGoAhead] = true;
+  theirs_[kOptionBinary] = theirs_[kOptionSuppressGoAhead] = true;
+  decoder_.SetBinaryReceive(true);
+  SendRaw(Negotiation(kWill, kOptionComPort) + Negotiation(kWill, kOptionBinary) +
+          Negotiation(kDo, kOptionBinary) + Negotiation(kWill, kOptionSuppressGoAhead) +
+          Negotiation(kDo, kOptionSuppressGoAhead));
+  // The rate goes last: the server's answer to it means every setting before it is in effect.
+  SendRaw(ComPortCommandBytes(kSetDataSize, std::string(1, static_cast<char>(dataBits))) +
+          ComPortCommandBytes(kSetParity, std::string(1, static_cast<char>(ParityValue(parity)))) +
+          ComPortCommandBytes(kSetStopSize, std::string(1, static_cast<char>(StopSizeValue(stopBits)))) +
+          ComPortCommandBytes(kSetControl, std::string(1, static_cast<char>(ControlValue(flowControl)))) +
+          ComPortCommandBytes(kSetBaudRate, BaudRateValue(baud)));
+
+  const auto deadline = Clock::now() + limits_.connect;
+  while (!acknowledgedBaud_ && !comPortRefused_) {
+    if (!ReceiveUntil(deadline, true)) {
+      Fail("Open", ETIMEDOUT, "the server did not answer the line settings (is it an RFC 2217 server?)");
+    }
+  }
+  if (comPortRefused_) {
+    Fail("Open", EPROTONOSUPPORT, "the server does not take line settings (RFC 2217); use socket://");
+  }
+  // The server answers with the rate the device took.
+  if (*acknowledgedBaud_ != baud) {
+    Fail("Open", EINVAL, "the server's device refused " + std::to_string(baud) + " bit/s");
+  }
+}
+
+void Rfc2217SerialLink::Receive(const unsigned char* bytes, std::size_t count) {
+  std::vector<telnet::TelnetEvent> events;
+  decoder_.Feed(bytes, count, input_, events);
+  for (const telnet::TelnetEvent& event : events) Negotiate(event);
+  decoder_.SetBinaryReceive(theirs_[telnet::kOptionBinary]);
+}
+
+void Rfc2217SerialLink::Negotiate(const telnet::TelnetEvent& event) {
+  using namespace telnet;
+  using Kind = TelnetEvent::Kind;
+  const unsigned char option = event.option;
+  // A request for the state an option is already in is not answered (RFC 854), which keeps the
+  // two sides from answering each other for ever.
+  switch (event.kind) {
+    case Kind::Do:
+      if (ours_[option]) break;
+      if (WeDo(option)) {
+        ours_[option] = true;
+        SendRaw(Negotiation(kWill, option));
+      } else {
+        SendRaw(Negotiation(kWont, option));
+      }
+      break;
+    case Kind::Dont:
+      if (option == kOptionComPort) comPortRefused_ = true;
+      if (!ours_[option]) break;
+      ours_[option] = false;
+      SendRaw(Negotiation(kWont, option));
+      break;
+    case Kind::Will:
+      if (theirs_[option]) break;
+      if (TheyMayDo(option)) {
+        theirs_[option] = true;
+        SendRaw(Negotiation(kDo, option));
+      } else {
+        SendRaw(Negotiation(kDont, option));
+      }
+      break;
+    case Kind::Wont:
+      if (!theirs_[option]) break;
+      theirs_[option] = false;
+      SendRaw(Negotiation(kDont, option));
+      break;
+    case Kind::Subnegotiation:
+      if (option == kOptionComPort && !event.payload.empty()) ComPortReply(event.payload);
+      break;
+  }
+}
+
+void Rfc2217SerialLink::ComPortReply(const std::string& payload) {
+  using namespace telnet;
+  const auto command = static_cast<unsigned char>(payload[0]);
+  const std::string value = payload.substr(1);
+  if (command == kServerReply + kSetBaudRate) {
+    acknowledgedBaud_ = BaudRateOf(value);
+  } else if (command == kServerReply + kSignature && value.empty()) {
+    // The server asks who we are.
+    SendRaw(ComPortCommandBytes(kSignature, "StrandixSetup"));
+  }
+  // The other answers and the server's line-state, modem-state and flow-control notices change
+  // nothing for the jobs; RFC 2217 lets a client ignore them.
+}
+
+std::string Rfc2217SerialLink::Encode(const unsigned char* data, std::size_t count) {
+  return telnet::EncodeData(data, count, ours_[telnet::kOptionBinary]);
+}
+
+void Rfc2217SerialLink::PurgeServerInput() {
+  SendRaw(telnet::ComPortCommandBytes(telnet::kPurgeData, std::string(1, static_cast<char>(telnet::kPurgeReceive))));
+}
+
+}  // namespace strandix
