@@ -128,6 +128,7 @@ void LiveChartData::Reset(std::vector<std::string> columns) {
   head_ = 0;
   size_ = 0;
   appended_ = 0;
+  hourCached_ = false;
 }
 
 bool LiveChartData::Append(const LiveRow& row) {
@@ -145,13 +146,23 @@ bool LiveChartData::Append(const LiveRow& row) {
     slot = head_;
     head_ = (head_ + 1) % capacity_;
   }
-  times_[slot] = LocalEpochMilliseconds(*when);
+  times_[slot] = EpochMilliseconds(*when);
   double* values = values_.data() + slot * columns;
   for (std::size_t c = 0; c < columns; ++c) {
     values[c] = c < row.values.size() ? LiveValue(row.values[c]) : std::numeric_limits<double>::quiet_NaN();
   }
   ++appended_;
   return true;
+}
+
+std::int64_t LiveChartData::EpochMilliseconds(const LiveDateTime& when) {
+  LiveDateTime hour{when.year, when.month, when.day, when.hour, 0, 0, 0};
+  if (!hourCached_ || !(hour == cachedHour_)) {
+    cachedHour_ = hour;
+    cachedHourStart_ = LocalEpochMilliseconds(hour);
+    hourCached_ = true;
+  }
+  return cachedHourStart_ + (when.minute * 60 + when.second) * std::int64_t{1000} + when.millisecond;
 }
 
 std::size_t LiveChartData::FirstRowFrom(std::int64_t time) const {

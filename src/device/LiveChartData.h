@@ -75,6 +75,9 @@ class LiveChartData {
 
  private:
   std::size_t Slot(std::size_t row) const { return (head_ + row) % capacity_; }
+  // The local time in milliseconds; the zone rules are asked once per hour of rows, since
+  // summer time changes on the hour.
+  std::int64_t EpochMilliseconds(const LiveDateTime& when);
 
   std::size_t capacity_;
   std::vector<std::string> columns_;
@@ -83,6 +86,9 @@ class LiveChartData {
   std::size_t head_ = 0;             // slot of the oldest row
   std::size_t size_ = 0;
   std::uint64_t appended_ = 0;
+  LiveDateTime cachedHour_{};  // the hour whose start is cachedHourStart_
+  std::int64_t cachedHourStart_ = 0;
+  bool hourCached_ = false;
 };
 
 }  // namespace strandix
