@@ -348,6 +348,7 @@ void CLiveChart::UpdateValueAxes() {
       high += pad;
     }
     axis->setRange(low, high);
+    axis->applyNiceNumbers();  // round tick values
   };
   bool any = false;
   double low = 0;

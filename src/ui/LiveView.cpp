@@ -52,7 +52,7 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   splitter->addWidget(list);
   splitter->addWidget(chart_);
   splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(1, 1);
 
   line = new QLineEdit;
   line->setReadOnly(true);
