@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes a picture of each of the ten pages, as the application shows them on a 1024x600 screen
-# under a virtual X server, and saves one PNG per page.
+# under a virtual X server, and saves one PNG per page. The live page is taken after a few
+# seconds of listening to the emulated logger, with rows in its list and its chart.
 #   scripts/screenshots.sh [OUTPUT_DIR]     (default: /tmp/strandix-screenshots)
 # BUILD_DIR selects the build tree (default: build; configured and built when needed).
 set -euo pipefail

@@ -1,15 +1,20 @@
 #include "ui/LiveView.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "device/DeviceLink.h"
 #include "model/SharedConfiguration.h"
+#include "ui/LiveChart.h"
 
 namespace strandix {
 namespace {
@@ -38,7 +43,16 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   list->setHorizontalHeaderLabels({"Date", "Time"});
   list->setColumnWidth(0, kDateWidth);
   list->setColumnWidth(1, kTimeWidth);
-  list->setMinimumSize(840, 330);
+  // The list shares its height with the chart below it, in a splitter the user can move.
+  list->setMinimumSize(840, 120);
+  chart_ = new CLiveChart;
+  auto* splitter = new QSplitter(Qt::Vertical);
+  splitter->setObjectName(QStringLiteral("liveSplitter"));
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(list);
+  splitter->addWidget(chart_);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 1);
 
   line = new QLineEdit;
   line->setReadOnly(true);
@@ -54,6 +68,20 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
     buttons->addSpacing(60);
   }
   buttons->addStretch(1);
+  recordingNote_ = new QLabel;
+  recordingNote_->setObjectName(QStringLiteral("liveRecordingNote"));
+  record_ = new QPushButton(tr("Record..."));
+  stopRecording_ = new QPushButton(tr("Stop recording"));
+  saveChart_ = new QPushButton(tr("Save Chart As..."));
+  buttons->addWidget(recordingNote_);
+  for (QPushButton* button : {record_, stopRecording_, saveChart_}) {
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  connect(record_, &QPushButton::clicked, this, &CLiveView::OnRecord);
+  connect(stopRecording_, &QPushButton::clicked, this, &CLiveView::StopRecording);
+  connect(saveChart_, &QPushButton::clicked, this, &CLiveView::OnSaveChart);
+  UpdateRecordButtons();
   connect(start, &QPushButton::clicked, this, &CLiveView::OnStart);
   connect(stop, &QPushButton::clicked, this, &CLiveView::OnStop);
 
@@ -61,10 +89,12 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(24, 12, 24, 12);
   column->setSpacing(16);
-  column->addWidget(list, 1);
+  column->addWidget(splitter, 1);
   column->addWidget(line);
   column->addLayout(buttons);
   SetForm(form, false);
+  // The list and the chart take the whole height of the page.
+  widget()->layout()->setAlignment(form, Qt::Alignment());
 
   live_ = std::make_unique<LiveMeasurement>(link_, Host().Configuration(), static_cast<LiveSink&>(*this));
 }
@@ -77,11 +107,17 @@ void CLiveView::UpdatePage() {
     auto config = Host().Configuration().Lock();
     columns = BuildLiveValueColumns(config->outputs);
   }
+  // The reader is stopped before the list is emptied, so that no row it posts afterwards lands
+  // in the emptied list, and the port closes while the notice is open.
+  const bool running = link_.Busy().IsExactly(BusyLive);
+  if (running) {
+    StopRecording();
+    live_->Stop();
+  }
   ++refreshes_;
   SetValueColumns(columns);
-  if (link_.Busy().IsExactly(BusyLive)) {
-    // The reader is stopped first, so the port closes while the notice is open.
-    live_->Stop();
+  UpdateRecordButtons();
+  if (running) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Notification"), QStringLiteral("LiveView Stopped"),
                     QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
@@ -89,15 +125,71 @@ void CLiveView::UpdatePage() {
   }
 }
 
-void CLiveView::OnStart() { live_->Start(); }
+void CLiveView::OnStart() {
+  live_->Start();
+  UpdateRecordButtons();
+}
 
-void CLiveView::OnStop() { live_->Stop(); }
+void CLiveView::OnStop() {
+  live_->Stop();
+  StopRecording();
+}
+
+void CLiveView::OnRecord() {
+  QFileDialog dialog(this, tr("Record"), QString(), tr("CSV files (*.csv)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  StartRecording(dialog.selectedFiles().first());
+}
+
+bool CLiveView::StartRecording(const QString& path) {
+  std::string error;
+  if (!recorder_.Open(QFile::encodeName(path).toStdString(), valueColumns_, error)) {
+    QMessageBox::warning(this, tr("Record"),
+                         tr("The recording could not be started:\n%1").arg(QString::fromLocal8Bit(error.c_str())));
+    UpdateRecordButtons();
+    return false;
+  }
+  UpdateRecordButtons();
+  return true;
+}
+
+void CLiveView::StopRecording() {
+  recorder_.Close();
+  UpdateRecordButtons();
+}
+
+void CLiveView::UpdateRecordButtons() {
+  const bool recording = recorder_.IsOpen();
+  record_->setEnabled(!recording && link_.Busy().IsExactly(BusyLive));
+  stopRecording_->setEnabled(recording);
+  recordingNote_->setText(
+      recording ? tr("Recording to %1").arg(QFileInfo(QFile::decodeName(recorder_.Path().c_str())).fileName())
+                : QString());
+}
+
+void CLiveView::OnSaveChart() {
+  QFileDialog dialog(this, tr("Save Chart As"), QString(), tr("PNG images (*.png)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  SaveChart(dialog.selectedFiles().first());
+}
+
+bool CLiveView::SaveChart(const QString& path) {
+  if (chart_->SaveImage(path)) return true;
+  QMessageBox::warning(this, tr("Save Chart As"), tr("The picture could not be written to %1.").arg(path));
+  return false;
+}
 
 template <class Work>
 void CLiveView::Post(Work work) {
-  // A reader in its last pass after "Stop" or a refresh has nothing more to show.
-  if (!link_.Busy().IsExactly(BusyLive)) return;
+  // A reader in its last pass after "Stop" or a refresh has nothing more to show. The count is
+  // read before the busy bit: a refresh clears the bit before it counts, so work that passes
+  // the test below carries the count of before the refresh and is dropped when it arrives.
   const std::uint64_t refreshes = refreshes_.load();
+  if (!link_.Busy().IsExactly(BusyLive)) return;
   QMetaObject::invokeMethod(
       this,
       [this, refreshes, work = std::move(work)] {
@@ -123,6 +215,10 @@ void CLiveView::ReportFailure(const FinalMessage& message) {
 }
 
 void CLiveView::SetValueColumns(const std::vector<std::string>& valueColumns) {
+  // A recording under other titles would no longer match its header.
+  if (recorder_.IsOpen() && valueColumns != valueColumns_) StopRecording();
+  valueColumns_ = valueColumns;
+  chart_->SetColumns(valueColumns);
   list->setRowCount(0);
   list->setColumnCount(kFixedColumns + static_cast<int>(valueColumns.size()));
   for (int c = 0; c < static_cast<int>(valueColumns.size()); ++c) {
@@ -139,6 +235,18 @@ void CLiveView::InsertRow(const LiveRow& row) {
   list->setItem(0, 1, Cell(row.time, Qt::AlignLeft));
   const int values = std::min(static_cast<int>(row.values.size()), list->columnCount() - kFixedColumns);
   for (int c = 0; c < values; ++c) list->setItem(0, kFixedColumns + c, Cell(row.values[c], Qt::AlignRight));
+  chart_->AddRow(row);
+  std::string error;
+  if (recorder_.IsOpen() && !recorder_.Append(row, error)) {
+    // The recorder has closed the file; what was written up to here stays.
+    // Rows keep arriving, so the notice does not hold up the window thread.
+    UpdateRecordButtons();
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Record"),
+                                tr("The recording stopped:\n%1").arg(QString::fromLocal8Bit(error.c_str())),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
 }
 
 void CLiveView::ShowFailure(const FinalMessage& message) {

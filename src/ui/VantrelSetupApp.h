@@ -51,6 +51,7 @@ class CVantrelSetupApp {
   CMainFrame* MainFrame() const { return frame_.get(); }
   CVantrelSetupDoc& Document() { return *document_; }
   LoggerSimulator* DemoLogger() const { return demo_.get(); }
+  SharedConfiguration& Configuration() { return configuration_; }
 
  private:
   bool StartDemoLogger(const StartOptions& options, QString& error);

@@ -16,6 +16,7 @@
 #include "model/LoggerConfiguration.h"
 #include "script/ScriptWriter.h"
 #include "device/serial_pty.h"
+#include "logger-sim/LoggerSim.h"
 
 namespace strandix {
 namespace {
@@ -110,6 +111,68 @@ TEST(LiveCommand, ValueColumnsComeFromTheOutputsOfTheSetupFile) {
   ASSERT_GE(lines.size(), 2u) << run.out;
   EXPECT_EQ(lines[0], "Date\tTime\tTEMP\tMin\tHUM");
   EXPECT_EQ(lines[1], "15.03.2024\t12:00:00\t1.5\t1.4\t60");
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Lines ended by CR LF, as a CSV file has them.
+std::vector<std::string> CsvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end = text.find("\r\n"); end != std::string::npos;
+       at = end + 2, end = text.find("\r\n", at)) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+TEST(LiveCommand, CsvRecordsEveryRowOfTheEmulatedLogger) {
+  LoggerSimSettings settings;
+  settings.liveInterval = 200ms;
+  settings.liveValues = {"21.5", "1,5"};
+  LoggerSimulator logger(settings);
+  logger.Start();
+  const std::string setup = ::testing::TempDir() + "live_csv_outputs.txt";
+  {
+    auto config = std::make_unique<LoggerConfiguration>();
+    ResetToDefaults(*config);
+    config->outputs[0].input = "A1";
+    config->outputs[0].alias = "TEMP";
+    config->outputs[1].input = "A2";
+    config->outputs[1].alias = "WIND";
+    config->outputs[1].max = 1;
+    std::ofstream file(setup, std::ios::binary);
+    WriteSetupScript(*config, file);
+  }
+  const std::string csv = ::testing::TempDir() + "live_record.csv";
+  const CliRun run = RunLive({"--device", logger.SlavePath(), "-i", setup, "--csv", csv, "--seconds", "1.5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> printed = Lines(run.out);
+  const std::vector<std::string> recorded = CsvLines(FileText(csv));
+  ASSERT_GE(printed.size(), 2u) << run.out;
+  ASSERT_EQ(recorded.size(), printed.size()) << FileText(csv);
+  EXPECT_EQ(recorded[0], "DateTime,Date,Time,TEMP,WIND,Max");
+  for (std::size_t i = 1; i < printed.size(); ++i) {
+    // "15.03.2024\t12:00:00\t21.5\t1,5\t1,5" is recorded as
+    // "2024-03-15T12:00:00,15.03.2024,12:00:00,21.5,"1,5","1,5"".
+    const std::string date = printed[i].substr(0, 10);
+    const std::string time = printed[i].substr(11, 8);
+    const std::string iso = date.substr(6, 4) + "-" + date.substr(3, 2) + "-" + date.substr(0, 2) + "T" + time;
+    EXPECT_EQ(printed[i], date + "\t" + time + "\t21.5\t1,5\t1,5");
+    EXPECT_EQ(recorded[i], iso + "," + date + "," + time + ",21.5,\"1,5\",\"1,5\"") << i;
+  }
+}
+
+TEST(LiveCommand, ACsvFileThatCannotBeMadeIsAUsageErrorBeforeListening) {
+  testing::PseudoTerminal pty;
+  const CliRun run = RunLive({"--device", pty.SlavePath(), "--csv", "/nonexistent/dir/live.csv", "--seconds", "30"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "strandix-cli: cannot record to /nonexistent/dir/live.csv: No such file or directory\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(LiveCommand, StopsOnSigtermAndExitsZero) {

@@ -1,6 +1,14 @@
 // The live page against the emulated logger on a pseudo-terminal, through the real serial code:
 // rows from "Default" and "CSV" lines, several blanks, fewer values than columns, a line split
-// across reads, failures, and leaving the page.
+// across reads, failures, and leaving the page; the chart of the values, and recording to CSV.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -19,6 +27,7 @@
 #include "device/serial_pty.h"
 #include "logger-sim/LoggerSim.h"
 #include "model/SharedConfiguration.h"
+#include "ui/LiveChart.h"
 #include "ui/LiveView.h"
 #include "ui/support/FrameFixture.h"
 
@@ -68,6 +77,30 @@ void SwitchLoggerToCsv(const LoggerSimulator& logger) {
   }
   port.Flush();
   port.Close();
+}
+
+qint64 LocalMilliseconds(const QString& date, const QString& time) {
+  return QDateTime(QDate::fromString(date, "dd.MM.yyyy"), QTime::fromString(time, "HH:mm:ss")).toMSecsSinceEpoch();
+}
+
+// Every point of a column's line pieces, oldest first.
+QList<QPointF> Points(const CLiveChart* chart, int column) {
+  QList<QPointF> points;
+  for (const QLineSeries* segment : chart->Segments(column)) points += segment->points();
+  return points;
+}
+
+QPushButton* ButtonLabelled(const QWidget* page, const QString& text) {
+  for (QPushButton* button : page->findChildren<QPushButton*>()) {
+    if (button->text() == text) return button;
+  }
+  return nullptr;
+}
+
+QString FileText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace
@@ -215,6 +248,205 @@ class LiveViewTest : public QObject {
     QCOMPARE(f.modals.seen.size(), 1);
     QTest::mouseClick(page->stop, Qt::LeftButton);
     QCOMPARE(f.document.Link().Busy().Value(), 0u);
+  }
+
+  void rowsFromTheLoggerAppearInTheChartWithTheirValuesAndTimes() {
+    LoggerSimSettings settings;
+    settings.liveInterval = 150ms;
+    settings.liveValues = {"21.5", "65"};
+    LoggerSimulator logger(settings);
+    logger.Start();
+    PortRoute route(logger.SlavePath());
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    CLiveChart* chart = page->Chart();
+    QTest::mouseClick(page->start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->list->rowCount() >= 2, 10000);
+    QTest::mouseClick(page->stop, Qt::LeftButton);
+    WaitForReaderEnd(page, f);
+    QCoreApplication::processEvents();
+
+    const int rows = page->list->rowCount();
+    QCOMPARE(chart->Segments(0).size(), 1);
+    QCOMPARE(chart->Segments(0)[0]->name(), QString("TEMP"));
+    QCOMPARE(chart->Segments(1)[0]->name(), QString("HUM"));
+    const QList<QPointF> temp = Points(chart, 0);
+    const QList<QPointF> hum = Points(chart, 1);
+    QCOMPARE(temp.size(), rows);
+    QCOMPARE(hum.size(), rows);
+    // The list shows the newest row first, the chart draws it last.
+    for (int r = 0; r < rows; ++r) {
+      const QStringList cells = Row(page->list, rows - 1 - r);
+      QCOMPARE(qint64(temp[r].x()), LocalMilliseconds(cells[0], cells[1]));
+      QCOMPARE(temp[r].y(), 21.5);
+      QCOMPARE(hum[r].y(), 65.0);
+    }
+    QVERIFY(chart->ValueTip(0, qint64(temp[0].x()) + 10).startsWith("TEMP: 21.5\n"));
+  }
+
+  void hidingASeriesHidesItsLineOnly() {
+    testing::PseudoTerminal pty;
+    PortRoute route(pty.SlavePath());
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    QTest::mouseClick(page->start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.document.Link().Port().IsPortOpen(), 10000);
+    pty.Send("15.03.2024 12:00:00 1 10\r\n15.03.2024 12:00:01 2 20\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(page->list->rowCount(), 2, 10000);
+    auto* humBox = page->findChild<QCheckBox*>("chartSeries1");
+    QVERIFY(humBox);
+    QCOMPARE(humBox->text(), QString("HUM"));
+    humBox->click();
+    QVERIFY(!page->Chart()->Segments(1)[0]->isVisible());
+    QVERIFY(page->Chart()->Segments(0)[0]->isVisible());
+    // A piece begun while the line is hidden stays hidden too.
+    pty.Send("15.03.2024 12:00:02 3 x\r\n15.03.2024 12:00:03 4 40\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(page->list->rowCount(), 4, 10000);
+    QCOMPARE(page->Chart()->Segments(1).size(), 2);
+    QVERIFY(!page->Chart()->Segments(1)[1]->isVisible());
+    humBox->click();
+    QVERIFY(page->Chart()->Segments(1)[1]->isVisible());
+    QTest::mouseClick(page->stop, Qt::LeftButton);
+    WaitForReaderEnd(page, f);
+  }
+
+  void aValueThatIsNotANumberLeavesAGap() {
+    testing::PseudoTerminal pty;
+    PortRoute route(pty.SlavePath());
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    QTest::mouseClick(page->start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.document.Link().Port().IsPortOpen(), 10000);
+    pty.Send(
+        "15.03.2024 12:00:00 1 5\r\n15.03.2024 12:00:01 ----- 6\r\n15.03.2024 12:00:02 3 7\r\n"
+        "15.03.2024 12:00:03 4 8\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(page->list->rowCount(), 4, 10000);
+    const CLiveChart* chart = page->Chart();
+    QCOMPARE(chart->Segments(0).size(), 2);
+    QCOMPARE(chart->Segments(0)[0]->points(), (QList<QPointF>{{qreal(LocalMilliseconds("15.03.2024", "12:00:00")), 1}}));
+    QCOMPARE(chart->Segments(0)[1]->count(), 2);
+    QCOMPARE(chart->Segments(0)[1]->at(0).y(), 3.0);
+    QCOMPARE(chart->Segments(1).size(), 1);
+    QCOMPARE(chart->Segments(1)[0]->count(), 4);
+    QTest::mouseClick(page->stop, Qt::LeftButton);
+    WaitForReaderEnd(page, f);
+  }
+
+  void theLinesHoldOnlyTheVisibleMinutesWhileTheHistoryKeepsEveryRow() {
+    CLiveChart chart;
+    chart.SetColumns({"V"});
+    auto* window = chart.findChild<QComboBox*>("chartWindow");
+    window->setCurrentIndex(window->findData(1));
+    emit window->activated(window->currentIndex());
+    QCOMPARE(chart.WindowMinutes(), 1);
+    const QDateTime start(QDate(2024, 3, 15), QTime(10, 0, 0));
+    for (int second = 0; second < 3000; ++second) {
+      const QDateTime at = start.addSecs(second);
+      chart.AddRow({at.toString("dd.MM.yyyy").toStdString(), at.toString("HH:mm:ss").toStdString(),
+                    {std::to_string(second % 7)}});
+    }
+    QCOMPARE(chart.Data().Size(), std::size_t(3000));
+    const QList<QPointF> points = Points(&chart, 0);
+    QCOMPARE(points.size(), 61);  // the last minute, both ends included
+    QCOMPARE(points.last().y(), 2999.0 - 7 * 428);
+    // Panning back shows older rows from the history; "Follow latest" comes back to the newest.
+    const qint64 earlier = start.addSecs(600).toMSecsSinceEpoch();
+    chart.TimeAxis()->setRange(QDateTime::fromMSecsSinceEpoch(earlier), QDateTime::fromMSecsSinceEpoch(earlier + 30'000));
+    QVERIFY(!chart.Following());
+    QCOMPARE(Points(&chart, 0).size(), 31);
+    QCOMPARE(qint64(Points(&chart, 0).first().x()), earlier);
+    chart.AddRow({"15.03.2024", "10:50:00", {"1"}});
+    QCOMPARE(Points(&chart, 0).size(), 31);  // a new row outside the view leaves it as it is
+    chart.findChild<QCheckBox*>("chartFollow")->click();
+    QVERIFY(chart.Following());
+    QCOMPARE(qint64(Points(&chart, 0).last().x()), start.addSecs(3000).toMSecsSinceEpoch());
+  }
+
+  void eachSeriesCanHaveItsOwnAxis() {
+    CLiveChart chart;
+    chart.SetColumns({"TEMP", "PRESS"});
+    chart.AddRow({"15.03.2024", "12:00:00", {"20", "1000"}});
+    chart.AddRow({"15.03.2024", "12:00:01", {"22", "1010"}});
+    chart.findChild<QCheckBox*>("chartOwnAxes")->click();
+    const auto* tempAxis = qobject_cast<QValueAxis*>(chart.Segments(0)[0]->attachedAxes().last());
+    const auto* pressAxis = qobject_cast<QValueAxis*>(chart.Segments(1)[0]->attachedAxes().last());
+    QVERIFY(tempAxis && pressAxis && tempAxis != pressAxis);
+    QVERIFY(tempAxis->min() < 20 && tempAxis->max() > 22 && tempAxis->max() < 100);
+    QVERIFY(pressAxis->min() < 1000 && pressAxis->max() > 1010 && pressAxis->min() > 900);
+  }
+
+  void recordingWritesTheHeaderAndEveryRowUntilStop() {
+    testing::PseudoTerminal pty;
+    PortRoute route(pty.SlavePath());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("visit.csv");
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    QTest::mouseClick(page->start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.document.Link().Port().IsPortOpen(), 10000);
+    // "Record..." asks for the file.
+    f.modals.answerDialog = [path](QWidget* widget) {
+      auto* dialog = qobject_cast<QDialog*>(widget);
+      auto* files = qobject_cast<QFileDialog*>(widget);
+      QVERIFY(files);
+      files->selectFile(path);
+      dialog->accept();
+    };
+    QPushButton* record = ButtonLabelled(page, "Record...");
+    QVERIFY(record && record->isEnabled());
+    QTest::mouseClick(record, Qt::LeftButton);
+    QVERIFY(page->Recording());
+    QVERIFY(!record->isEnabled());
+    pty.Send("15.03.2024 12:00:00 21.5 1,5\r\nnot a date\r\n15.03.2024 12:00:01 21.6 \"x\"\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(page->list->rowCount(), 2, 10000);
+    // On the disk while the recording goes on.
+    QCOMPARE(FileText(path),
+             QString("DateTime,Date,Time,TEMP,HUM\r\n"
+                     "2024-03-15T12:00:00,15.03.2024,12:00:00,21.5,\"1,5\"\r\n"
+                     "2024-03-15T12:00:01,15.03.2024,12:00:01,21.6,\"\"\"x\"\"\"\r\n"));
+    QTest::mouseClick(page->stop, Qt::LeftButton);
+    QVERIFY(!page->Recording());
+    WaitForReaderEnd(page, f);
+    QCOMPARE(FileText(path).count("\r\n"), 3);
+  }
+
+  void leavingThePageEndsTheRecording() {
+    LoggerSimSettings settings;
+    settings.liveInterval = 150ms;
+    LoggerSimulator logger(settings);
+    logger.Start();
+    PortRoute route(logger.SlavePath());
+    QTemporaryDir dir;
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    QTest::mouseClick(page->start, Qt::LeftButton);
+    QVERIFY(page->StartRecording(dir.filePath("visit.csv")));
+    QTRY_VERIFY_WITH_TIMEOUT(page->list->rowCount() >= 1, 10000);
+    f.frame->SwitchPage(7);
+    QVERIFY(!page->Recording());
+    WaitForReaderEnd(page, f);
+  }
+
+  void aRecordingThatCannotBeCreatedIsReported() {
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    QVERIFY(!page->StartRecording("/nonexistent/dir/visit.csv"));
+    QVERIFY(!page->Recording());
+    QCOMPARE(f.modals.seen.size(), 1);
+  }
+
+  void saveChartWritesAPicture() {
+    QTemporaryDir dir;
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    page->Chart()->AddRow({"15.03.2024", "12:00:00", {"1", "2"}});
+    page->Chart()->AddRow({"15.03.2024", "12:00:01", {"3", "1"}});
+    const QString path = dir.filePath("chart.png");
+    QVERIFY(page->SaveChart(path));
+    const QImage image(path);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100 && image.height() > 100);
+    QVERIFY(!page->SaveChart("/nonexistent/dir/chart.png"));
   }
 
   void aPortHeldByAnotherProgramIsReported() {

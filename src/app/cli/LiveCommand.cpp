@@ -1,5 +1,6 @@
 // live: the live measurement without a window. Prints the list's column titles, then one line
-// per dated measurement line the logger prints, until the time is up or SIGINT/SIGTERM.
+// per dated measurement line the logger prints, until the time is up or SIGINT/SIGTERM. With
+// --csv FILE the rows are also recorded to a CSV file, as the live page's "Record..." does.
 
 #include <pthread.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include "app/cli/CliSession.h"
 #include "device/DeviceLink.h"
 #include "device/LiveReader.h"
+#include "device/LiveRecording.h"
 #include "model/SharedConfiguration.h"
 
 namespace strandix {
@@ -25,6 +27,7 @@ struct LiveOptions {
   LinkOptions link;
   std::string input;
   std::optional<double> seconds;
+  std::string csv;
 };
 
 std::string JoinWithTabs(const std::vector<std::string>& fields) {
@@ -68,6 +71,35 @@ class StreamSink final : public LiveSink {
   FinalMessage failure_;
 };
 
+// Passes everything on to the output, and records each row to the CSV file as well. A recording
+// that fails to write stops the command.
+class RecordingSink final : public LiveSink {
+ public:
+  RecordingSink(LiveSink& output, LiveCsvRecorder& recorder) : output_(output), recorder_(recorder) {}
+
+  void RebuildColumns(const std::vector<std::string>& valueColumns) override { output_.RebuildColumns(valueColumns); }
+  void ShowLine(const std::string& line) override { output_.ShowLine(line); }
+  void AddRow(const LiveRow& row) override {
+    output_.AddRow(row);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recorder_.IsOpen() && !recorder_.Append(row, error_)) failed_.store(true);
+  }
+  void ReportFailure(const FinalMessage& message) override { output_.ReportFailure(message); }
+
+  bool Failed() const { return failed_.load(); }
+  std::string Error() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+  }
+
+ private:
+  LiveSink& output_;
+  LiveCsvRecorder& recorder_;
+  std::mutex mutex_;
+  std::atomic<bool> failed_{false};
+  std::string error_;
+};
+
 // SIGINT and SIGTERM are held back while the reader runs, and taken with sigtimedwait, so a
 // stop request is handled in order on this thread. The reader thread inherits the mask.
 class StopSignals {
@@ -102,15 +134,23 @@ void RunLive(CliContext& context, const LiveOptions& options) {
   session.UseLink(options.link);
   SharedConfiguration& shared = session.Configuration();
   std::vector<std::string> header{"Date", "Time"};
+  std::vector<std::string> valueColumns;
   {
     auto config = shared.Lock();
-    const std::vector<std::string> columns = BuildLiveValueColumns(config->outputs);
-    header.insert(header.end(), columns.begin(), columns.end());
+    valueColumns = BuildLiveValueColumns(config->outputs);
+    header.insert(header.end(), valueColumns.begin(), valueColumns.end());
+  }
+  LiveCsvRecorder recorder;
+  std::string csvError;
+  if (!options.csv.empty() && !recorder.Open(options.csv, valueColumns, csvError)) {
+    context.Fail(kExitUsage, "cannot record to " + csvError);
+    return;
   }
   context.out << JoinWithTabs(header) << '\n' << std::flush;
 
   DeviceLink& link = session.Document().Link();
-  StreamSink sink(context.out);
+  StreamSink output(context.out);
+  RecordingSink sink(output, recorder);
   StopSignals signals;
   LiveMeasurement live(link, shared, sink);
   live.Start();
@@ -121,7 +161,7 @@ void RunLive(CliContext& context, const LiveOptions& options) {
                                                           std::chrono::duration<double>(*options.seconds)))
                       : std::nullopt;
   constexpr std::chrono::milliseconds kSlice{50};
-  while (!sink.Failed()) {
+  while (!output.Failed() && !sink.Failed()) {
     std::chrono::milliseconds wait = kSlice;
     if (deadline) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Steady::now());
@@ -132,8 +172,11 @@ void RunLive(CliContext& context, const LiveOptions& options) {
   }
   live.Stop();
   live.Join();
+  recorder.Close();
   if (sink.Failed()) {
-    const FinalMessage failure = sink.Failure();
+    context.Fail(kExitUsage, "the recording stopped: " + sink.Error());
+  } else if (output.Failed()) {
+    const FinalMessage failure = output.Failure();
     context.err << failure.text << '\n';
     if (!failure.systemReason.empty()) context.err << "strandix-cli: " << failure.systemReason << '\n';
     context.exitStatus = live.LastStatus();
@@ -152,6 +195,9 @@ void AddLiveCommand(CLI::App& app, CliContext& context) {
   live->add_option("-i,--input", options->input, "A setup file to open over the new configuration");
   live->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until SIGINT or SIGTERM)")
       ->check(CLI::NonNegativeNumber);
+  live->add_option("--csv", options->csv,
+                   "Also record every row to this CSV file (created or emptied; a header line, then an "
+                   "ISO 8601 date-time, the date, the time and the values of each row)");
   live->callback([&context, options] { RunLive(context, *options); });
 }
 

@@ -5,26 +5,71 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
+#include "ui/LiveView.h"
 #include "ui/MainFrame.h"
 #include "ui/VantrelSetupApp.h"
 
 namespace {
 
+constexpr int kLivePage = 9;
+
+void ProcessEventsFor(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) {
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+  }
+}
+
+// Gives the emulated logger's three values output channels, so that the live page has value
+// columns to list and draw. The program quits after the pictures, so nothing of it is kept.
+void NameTheDemoValues(strandix::CVantrelSetupApp& app) {
+  auto config = app.Configuration().Lock();
+  const char* aliases[] = {"TEMP", "PRESS", "HUM"};
+  for (int n = 0; n < 3; ++n) {
+    config->outputs[n].input = "A" + std::to_string(n + 1);
+    config->outputs[n].alias = aliases[n];
+  }
+}
+
+// Listens to the emulated logger for a few seconds with the chart on its shortest span.
+void RunLiveMeasurement(strandix::CMainFrame& frame) {
+  auto* live = qobject_cast<strandix::CLiveView*>(frame.Page(kLivePage));
+  if (!live) return;
+  if (auto* span = live->findChild<QComboBox*>(QStringLiteral("chartWindow"))) {
+    span->setCurrentIndex(0);
+    emit span->activated(0);
+  }
+  live->OnStart();
+  ProcessEventsFor(6000);
+}
+
 // Brings each page to the front in turn, saves a picture of the window, and quits.
-void TakeScreenshots(strandix::CMainFrame& frame, const QString& folder) {
+void TakeScreenshots(strandix::CVantrelSetupApp& app, const QString& folder) {
+  strandix::CMainFrame& frame = *app.MainFrame();
   QDir().mkpath(folder);
   for (int n = 1; n <= strandix::kPageCount; ++n) {
+    if (n == kLivePage && app.DemoLogger()) NameTheDemoValues(app);
     frame.SwitchPage(n);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (n == kLivePage && app.DemoLogger()) RunLiveMeasurement(frame);
     const QString name = QStringLiteral("page%1-%2.png")
                              .arg(n, 2, 10, QLatin1Char('0'))
                              .arg(QString::fromLatin1(strandix::kPageCaptions[n - 1]).toLower());
     frame.grab().save(QDir(folder).filePath(name));
+    if (n == kLivePage) {
+      // Stopped here, the reader ends without the notice that leaving the page would show.
+      if (auto* live = qobject_cast<strandix::CLiveView*>(frame.Page(kLivePage))) live->OnStop();
+    }
   }
   frame.SwitchPage(1);
   frame.close();
@@ -67,7 +112,7 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet("screenshots")) {
     const QString folder = parser.value("screenshots");
-    QTimer::singleShot(500, app.MainFrame(), [&app, folder] { TakeScreenshots(*app.MainFrame(), folder); });
+    QTimer::singleShot(500, app.MainFrame(), [&app, folder] { TakeScreenshots(app, folder); });
   }
   return application.exec();
 }
