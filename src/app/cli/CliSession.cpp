@@ -76,7 +76,7 @@ bool CliSession::Write(const std::string& path, bool json) {
       WriteSetupScript(*config, content);
     }
   }
-  if (path.empty()) {
+  if (path.empty() || path == "-") {
     context_.out << content.view();
     context_.out.flush();
     if (!context_.out) {

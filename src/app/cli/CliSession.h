@@ -43,7 +43,8 @@ class CliSession {
   bool NewAndOpen(const std::string& input);
 
   // Writes the configuration as a setup file (or JSON) to path, or to standard output when path
-  // is empty. A file is replaced only once its content is complete. False, with the error
+  // is empty or "-". A file is replaced only once its content is complete; a device, FIFO or
+  // socket is written directly (ReplaceFileContent). False, with the error
   // reported, when it cannot be written.
   bool Write(const std::string& path, bool json);
 
