@@ -250,7 +250,8 @@ bool CVantrelSetupDoc::OnNewDocument() {
     }
   }
   SensorCatalogue catalogue;
-  LoadSensorCatalogue(catalogue, SensorCatalogueSearchPaths());
+  catalogueProblems_.clear();
+  LoadSensorCatalogue(catalogue, SensorCatalogueSearchPaths(), &catalogueProblems_);
 
   auto config = configuration_.Lock();
   config->pcLink.comPortAvailable = available;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "device/DeviceLink.h"
 #include "device/JobHost.h"
@@ -79,6 +80,10 @@ class CVantrelSetupDoc {
   // ReplaceFileContent does, so a failed save leaves the previous file intact.
   FileResult Save(const std::filesystem::path& path);
 
+  // The places the last New passed over when it looked for "sensor.ini" because they hold
+  // something other than a regular file, each with the reason; empty when there were none.
+  const std::vector<std::string>& CatalogueProblems() const { return catalogueProblems_; }
+
   // The file last opened or saved; empty after New.
   const std::filesystem::path& PathName() const { return path_; }
 
@@ -119,6 +124,7 @@ class CVantrelSetupDoc {
   std::function<void()> storeActivePage_;
   bool pagesCreated_ = false;
   std::filesystem::path path_;
+  std::vector<std::string> catalogueProblems_;
 
   std::thread worker_;
   std::mutex resultMutex_;

@@ -57,6 +57,9 @@ void CliSession::UseLink(const LinkOptions& link) {
 
 bool CliSession::NewAndOpen(const std::string& input) {
   document_.OnNewDocument();
+  for (const std::string& problem : document_.CatalogueProblems()) {
+    context_.err << "strandix-cli: warning: " << problem << '\n';
+  }
   if (input.empty()) return true;
   const FileResult opened = document_.Open(input);
   if (!opened) {
