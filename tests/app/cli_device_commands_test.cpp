@@ -129,7 +129,36 @@ TEST_F(CliDeviceCommands, PortHeldByAnotherProgram) {
   other.Open(logger_->SlavePath(), 9600, 0, 8, 0, 0, false);
   const CliRun run = Run({"delete-memory"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "COM port used by another application\n");
+  EXPECT_EQ(run.err, "COM port used by another application\nstrandix-cli: " + logger_->SlavePath() +
+                         ": Port used by another application\n");
+}
+
+TEST_F(CliDeviceCommands, EveryCommandNamesTheDeviceAndTheSystemsReason) {
+  std::ofstream(Path("setup.txt"), std::ios::binary) << "Name X\r\n";
+  std::ofstream(Path("plain-file"), std::ios::binary) << "";
+  struct Case {
+    std::vector<std::string> command;
+    std::string device;
+    std::string reason;
+  };
+  const std::string missing = Path("ttyMissing").string();
+  const std::string notATerminal = Path("plain-file").string();
+  const Case cases[] = {
+      {{"retrieve"}, missing, "No such file or directory"},
+      {{"send", Path("setup.txt").string()}, missing, "No such file or directory"},
+      {{"set-default"}, missing, "No such file or directory"},
+      {{"delete-memory"}, missing, "No such file or directory"},
+      {{"delete-memory"}, notATerminal, "Inappropriate ioctl for device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.device);
+    std::vector<std::string> args = c.command;
+    args.insert(args.end(), {"--port", "COM9", "--device", c.device});
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err, "Communication Error. Check PC baud rate setting, please.\nstrandix-cli: " +
+                           c.device + ": " + c.reason + "\n");
+  }
 }
 
 TEST_F(CliDeviceCommands, SendReportsTheUnconfirmedLines) {

@@ -56,9 +56,15 @@ void CliJobHost::EndProgressLine() {
   progressShown_ = false;
 }
 
+std::string SystemReasonLine(const std::string& device, const std::string& reason) {
+  return "strandix-cli: " + device + ": " + reason + "\n";
+}
+
 void CliJobHost::ShowFinalMessage(const FinalMessage& message) {
   EndProgressLine();
-  err_ << OneLine(message.text) << '\n' << std::flush;
+  err_ << OneLine(message.text) << '\n';
+  if (!message.systemReason.empty()) err_ << SystemReasonLine(device_, message.systemReason);
+  err_ << std::flush;
 }
 
 void CliJobHost::ShowFailedCommands(const std::vector<std::string>& commands) {

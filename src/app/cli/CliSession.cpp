@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/cli/ConfigurationJson.h"
+#include "device/PortNames.h"
 #include "model/Numbers.h"
 #include "script/ScriptWriter.h"
 
@@ -19,6 +20,12 @@ bool IsTerminal(const std::ostream& stream) { return &stream == &std::cerr && ::
 bool IsTerminal(const std::istream& stream) { return &stream == &std::cin && ::isatty(STDIN_FILENO); }
 
 }  // namespace
+
+std::string DeviceName(int portNumber, const std::string& device) {
+  if (!device.empty()) return device;
+  std::string path = PortDevicePath(portNumber);
+  return path.empty() ? "COM" + std::to_string(portNumber) : path;
+}
 
 void AddLinkOptions(CLI::App& command, LinkOptions& options) {
   command.add_option("--port", options.port, "The logger's COM port, COMn (default COM1)");
@@ -46,7 +53,8 @@ CliSession::CliSession(CliContext& context, int portNumber, const std::string& d
       configuration_(std::make_unique<SharedConfiguration>()),
       port_(portNumber, device),
       link_(port_, clock_),
-      host_(context.in, context.err, IsTerminal(context.err), IsTerminal(context.in)),
+      host_(context.in, context.err, IsTerminal(context.err), IsTerminal(context.in),
+            DeviceName(portNumber, device)),
       document_(*configuration_, link_, host_) {}
 
 void CliSession::UseLink(const LinkOptions& link) {

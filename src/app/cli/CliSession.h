@@ -27,6 +27,10 @@ void AddLinkOptions(CLI::App& command, LinkOptions& options);
 // or --baud is not a bit rate.
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options);
 
+// What COM portNumber opens in this run, for messages: device when given, else the port's
+// device (PortNames.h), else "COMn" when the number names none.
+std::string DeviceName(int portNumber, const std::string& device);
+
 class CliSession {
  public:
   // portNumber/device: COM portNumber opens device for this run (none when device is empty).

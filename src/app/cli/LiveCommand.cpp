@@ -135,7 +135,9 @@ void RunLive(CliContext& context, const LiveOptions& options) {
   if (sink.Failed()) {
     const FinalMessage failure = sink.Failure();
     context.err << failure.text << '\n';
-    if (!failure.systemReason.empty()) context.err << "strandix-cli: " << failure.systemReason << '\n';
+    if (!failure.systemReason.empty()) {
+      context.err << SystemReasonLine(DeviceName(*portNumber, options.link.device), failure.systemReason);
+    }
     context.exitStatus = live.LastStatus();
   }
 }
