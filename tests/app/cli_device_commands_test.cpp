@@ -188,6 +188,40 @@ TEST_F(CliDeviceCommands, SetDefaultAndDeleteMemory) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "DeleteIntMemory"), lines.end());
 }
 
+TEST_F(CliDeviceCommands, BadLinkValuesAreUsageErrorsBeforeAnythingIsOpened) {
+  // COM1, the fallback of an empty device, names a device that does not exist: were anything
+  // opened, the command would end as a communication error instead.
+  std::ofstream(Path("COM1")) << Path("no-such-tty").string() << "\n";
+  ::setenv("STRANDIX_PORTS_DIR", dir_.c_str(), 1);
+  const std::vector<std::vector<std::string>> cases = {
+      {"retrieve", "--device", ""},
+      {"retrieve", "--port", "COM0"},
+      {"retrieve", "--port", "COM999"},
+      {"retrieve", "--port", "COM256"},
+      {"retrieve", "--baud", "12345"},
+      {"retrieve", "--baud", "99999999999999999999"},
+      {"retrieve", "--baud", "4294976896"},
+      {"retrieve", "--baud", "9600bps"},
+      {"delete-memory", "--baud", "300"},
+      {"live", "--port", "COM0", "--seconds", "0"},
+      {"live", "--device", "", "--seconds", "0"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " '" + args[2] + "'");
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(args[1]), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Communication Error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  ::unsetenv("STRANDIX_PORTS_DIR");
+  // Every rate of the list is taken.
+  for (const std::string rate : {"1200", "2400", "9600", "19200", "38400", "57600", "115200"}) {
+    const CliRun run = Run({"delete-memory", "--baud", rate, "--device", Path("no-such-tty").string()});
+    EXPECT_EQ(run.status, 6) << rate;
+  }
+}
+
 TEST_F(CliDeviceCommands, BadUsageAndUnreadableFiles) {
   EXPECT_EQ(Run({"retrieve", "--port", "USB0"}).status, 2);
   EXPECT_EQ(Run({"retrieve", "--baud", "fast"}).status, 2);

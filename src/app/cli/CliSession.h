@@ -23,8 +23,9 @@ struct LinkOptions {
 
 void AddLinkOptions(CLI::App& command, LinkOptions& options);
 
-// The port number of --port, or nothing (with the usage error reported) when --port is not COMn
-// or --baud is not a bit rate.
+// The port number of --port, or nothing (with the usage error reported) when --port is not
+// COM1..COM255 or --baud is not one of the PC bit rates. An empty --device is refused while the
+// command line is read. Either way nothing has been opened yet.
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options);
 
 // What COM portNumber opens in this run, for messages: device when given, else the port's
