@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libx11-dev
   nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
 )
 if [ "${1:-}" = "--screenshots" ]; then
   packages+=(xvfb xauth x11-apps imagemagick)
