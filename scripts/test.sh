@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test:
+# Builds everything, runs every test and fuzzes the readers of outside text:
 #   build/asan  the whole suite (core, emulator, command line, desktop) under AddressSanitizer
 #               and UndefinedBehaviorSanitizer;
-#   build/tsan  the job, threading and emulator tests under ThreadSanitizer.
+#   build/tsan  the job, threading and emulator tests under ThreadSanitizer;
+#   build/fuzz  the libFuzzer harnesses (clang), each run for a minute (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,4 +24,6 @@ echo "== ThreadSanitizer: jobs, threads, emulator =="
 ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test =="
 ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
+echo "== Fuzzing: each reader of outside text for a minute =="
+scripts/fuzz.sh 60 || status=1
 exit $status

@@ -1,10 +1,10 @@
 #include "device/PortNames.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 
 namespace strandix {
 
@@ -27,6 +27,23 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// The first line of a regular file, opened without blocking; "" for anything else (a FIFO or a
+// device in the ports directory must not hold the program up) or when it cannot be read.
+std::string FirstLineOfRegularFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};  // never opened
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[4096];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) text.assign(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return text.substr(0, text.find('\n'));
+}
+
 // What a directory entry names: a symlink its target (relative targets are taken from the
 // directory), a regular file the path on its first line.
 std::string DeviceOfEntry(const std::string& directory, const std::string& entry) {
@@ -37,10 +54,7 @@ std::string DeviceOfEntry(const std::string& directory, const std::string& entry
     if (!path.empty() && path.front() != '/') path = directory + "/" + path;
     return path;
   }
-  std::ifstream file(entry);
-  std::string line;
-  std::getline(file, line);
-  return Trim(line);
+  return Trim(FirstLineOfRegularFile(entry));
 }
 
 }  // namespace

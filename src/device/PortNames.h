@@ -3,7 +3,7 @@
 //
 // COM n is looked up first in the ports directory ($STRANDIX_PORTS_DIR, else
 // ~/.config/StrandixSetup/ports): an entry named "COM<n>" that is a symlink names its target, a
-// regular file names the path on its first line. Without an entry the default mapping applies:
+// regular file names the path on its first line, anything else (a FIFO, a device) names none. Without an entry the default mapping applies:
 // COM1..COM32 are /dev/ttyS0..31, COM33..COM64 /dev/ttyUSB0..31, COM65..COM96 /dev/ttyACM0..31.
 // Every other number names no device.
 //

@@ -1,9 +1,12 @@
 #include "device/SerialPort.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "device/PortNames.h"
@@ -303,19 +308,74 @@ void CSerialPort::Flush() {
   }
 }
 
+namespace {
+
+// What sysfs knows about a terminal device.
+enum class SysfsVerdict {
+  Unknown,  // no entry (pseudo-terminals and other devices without one): look at the node itself
+  Device,   // a real device is behind it
+  NoDevice, // a virtual terminal, or a serial port slot without a UART
+};
+
+SysfsVerdict AskSysfs(const std::string& device) {
+  char resolved[PATH_MAX];
+  if (::realpath(device.c_str(), resolved) == nullptr) return SysfsVerdict::Unknown;
+  const std::string name = std::filesystem::path(resolved).filename();
+  const std::string entry = "/sys/class/tty/" + name;
+  struct stat info {};
+  if (name.empty() || ::stat(entry.c_str(), &info) != 0) return SysfsVerdict::Unknown;
+  if (::stat((entry + "/device").c_str(), &info) != 0) return SysfsVerdict::NoDevice;
+  // A legacy serial port slot is listed whether or not there is a UART; its type says which.
+  std::ifstream type(entry + "/type");
+  int uart = -1;
+  if (type >> uart && uart == 0) return SysfsVerdict::NoDevice;
+  return SysfsVerdict::Device;
+}
+
+// Opens the terminal without waiting for a carrier and without touching any setting, checks that
+// it is a terminal no other program has locked, and closes it at once.
+int OpenAndCloseUntouched(const std::string& device) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (!::isatty(fd)) {
+    error = ENOTTY;
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? static_cast<int>(CSerialException::kPortInUse) : errno;
+  }
+  ::close(fd);  // closing drops the lock
+  return error;
+}
+
+// 0 when the device can serve as a port, else the reason.
+int CheckPortDevice(const std::string& device) {
+  if (device.empty()) return ENOENT;
+  struct stat info {};
+  if (::stat(device.c_str(), &info) != 0) return errno;
+  if (!S_ISCHR(info.st_mode)) return ENOTTY;
+  if (::access(device.c_str(), R_OK | W_OK) != 0) return errno;
+  switch (AskSysfs(device)) {
+    case SysfsVerdict::Device: return 0;
+    case SysfsVerdict::NoDevice: return ENODEV;
+    case SysfsVerdict::Unknown: break;
+  }
+  return OpenAndCloseUntouched(device);
+}
+
+}  // namespace
+
+// Never changes a port's line settings or modem lines: where the system can tell (the node, its
+// permissions and sysfs) the port is not opened at all; otherwise it is opened without waiting
+// and without any setting, and closed at once. Another program's terminal keeps its rate and mode.
 int ProbePort(int port) {
+  const std::string device = PortDevicePath(port);
   // A network serial server counts as available without connecting: the probe must neither wait
   // on the network nor take the server's one connection from someone else.
-  if (IsNetworkPortName(PortDevicePath(port))) return 1;
-  try {
-    CSerialPort probe;
-    probe.Open(port, 9600, 0, 8, 0, 0, false);
-    probe.Close();
-    return 1;
-  } catch (const CSerialException& error) {
-    Trace("Handle Exception, Message:%s\n", error.ErrorText().c_str());
-    return -1;
-  }
+  if (IsNetworkPortName(device)) return 1;
+  const int error = CheckPortDevice(device);
+  if (error == 0) return 1;
+  Trace("Handle Exception, Message:%s\n", SystemErrorText(static_cast<std::uint32_t>(error)).c_str());
+  return -1;
 }
 
 }  // namespace strandix

@@ -94,8 +94,10 @@ class CSerialPort : public SerialLink {
 // The termios speed constant (speed_t) of a bit rate, or nothing when termios has none.
 std::optional<unsigned> TermiosSpeedOf(std::uint32_t baud);
 
-// Test-opens COM n (see PortNames.h) at 9600 8N1 and closes it again: 1 when that works, -1
-// otherwise (traced). A port named by a network address counts as available, unopened.
+// Whether COM n (see PortNames.h) can be used: 1 when its device is a terminal the user may read
+// and write, with a real device behind it and not locked by another program; -1 otherwise
+// (traced). Never changes the port's line settings or modem lines. A port named by a network
+// address counts as available without connecting.
 int ProbePort(int port);
 
 }  // namespace strandix

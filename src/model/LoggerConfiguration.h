@@ -164,6 +164,10 @@ struct LoggerSettings {
   Text securePassword;
 };
 
+// The PC bit rates a link may use (the "PC COM" panel's list), in bit/s.
+inline constexpr std::array<const char*, 7> kPcBitRates = {"1200",  "2400",  "9600", "19200",
+                                                           "38400", "57600", "115200"};
+
 // The PC side of the link; never part of a script.
 struct PcLinkSettings {
   Text comPort;     // "COM" followed by the port number

@@ -1,7 +1,12 @@
 #include "model/SensorCatalogue.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -94,6 +99,37 @@ std::filesystem::path ProgramDirectory() {
   return error ? std::filesystem::path() : program.parent_path();
 }
 
+enum class FileRead { Missing, NotRegular, Read };
+
+// Reads a catalogue file only when it is a regular file. It is opened without blocking, so a
+// FIFO or a device put in its place can never hold the program up; what cannot be opened or
+// read counts as missing.
+FileRead ReadRegularFile(const std::filesystem::path& path, std::string& text) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return FileRead::Missing;
+  if (!S_ISREG(info.st_mode)) return FileRead::NotRegular;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FileRead::Missing;
+  // The name may have been replaced between the two looks: check what was opened.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return FileRead::NotRegular;
+  }
+  char chunk[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return FileRead::Missing;
+    }
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return FileRead::Read;
+}
+
 }  // namespace
 
 void ClearSensorCatalogue(SensorCatalogue& catalogue) {
@@ -134,13 +170,19 @@ std::vector<std::filesystem::path> SensorCatalogueSearchPaths() {
 }
 
 std::filesystem::path LoadSensorCatalogue(SensorCatalogue& catalogue,
-                                          const std::vector<std::filesystem::path>& searchPaths) {
+                                          const std::vector<std::filesystem::path>& searchPaths,
+                                          std::vector<std::string>* passedOver) {
   ClearSensorCatalogue(catalogue);
   for (const auto& path : searchPaths) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) continue;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
+    std::string text;
+    switch (ReadRegularFile(path, text)) {
+      case FileRead::Missing: continue;
+      case FileRead::NotRegular:
+        if (passedOver) passedOver->push_back(path.string() + ": not a regular file, not read");
+        continue;
+      case FileRead::Read: break;
+    }
+    std::istringstream in(std::move(text));
     ReadSensorCatalogue(in, catalogue);
     return path;
   }

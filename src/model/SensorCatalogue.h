@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <istream>
+#include <string>
 #include <vector>
 
 #include "model/LoggerConfiguration.h"
@@ -29,10 +30,12 @@ void ReadSensorCatalogue(std::istream& in, SensorCatalogue& catalogue);
 std::vector<std::filesystem::path> SensorCatalogueSearchPaths();
 
 // Clears the catalogue and fills it from the first file of the list that can be opened. A
-// missing or unreadable file leaves it empty; nothing is reported. Returns the file read, or
-// an empty path.
+// missing or unreadable file leaves it empty. Only regular files are read: a place that holds
+// anything else (a FIFO, a device, a directory) is passed over and, when passedOver is given,
+// named there with the reason. Returns the file read, or an empty path.
 std::filesystem::path LoadSensorCatalogue(SensorCatalogue& catalogue,
-                                          const std::vector<std::filesystem::path>& searchPaths);
+                                          const std::vector<std::filesystem::path>& searchPaths,
+                                          std::vector<std::string>* passedOver = nullptr);
 
 // The same over the standard search list, into config.sensors.
 std::filesystem::path LoadSensorCatalogue(LoggerConfiguration& config);

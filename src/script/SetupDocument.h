@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "device/DeviceLink.h"
 #include "device/JobHost.h"
@@ -39,10 +40,14 @@ struct FileResult {
   explicit operator bool() const { return status == FileStatus::Done; }
 };
 
-// Replaces the file at path with content without ever leaving it half written: the content goes to
-// a temporary file in the same folder, is flushed to the disk and only then renamed over the
-// target. A new file is readable by its owner only; an existing one keeps its permissions; a
-// symbolic link keeps pointing at the file it names, which is replaced.
+// Writes content to path. A regular file or a name that does not exist yet is never left half
+// written: the content goes to a temporary file in the same folder (readable by its owner only,
+// removed again when the process is interrupted), is flushed to the disk and only then renamed
+// over the target. A new file is readable by its owner only; an existing one keeps its
+// permissions, and its owner and group where the system allows. A symbolic link keeps pointing
+// at the file it names, which is replaced, or created when it does not exist yet. A character
+// device, FIFO or socket is written directly and stays what it is. A directory or any other kind
+// of node is refused (Failed, with the reason).
 FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
 
 class CVantrelSetupDoc {
@@ -71,11 +76,13 @@ class CVantrelSetupDoc {
   bool ReadSetupScript(std::istream& in);
 
   // File Save / Save As: stores the page in front and writes the 192 lines. Refused, before the
-  // target is touched, while a device job other than the live reader runs. Writes a temporary
-  // file in the same folder and renames it over the target only when every byte is flushed, so
-  // a failed save leaves the previous file intact. A new file is readable by its owner only (it
-  // holds passwords); an existing file keeps its permissions.
+  // target is touched, while a device job other than the live reader runs. Writes as
+  // ReplaceFileContent does, so a failed save leaves the previous file intact.
   FileResult Save(const std::filesystem::path& path);
+
+  // The places the last New passed over when it looked for "sensor.ini" because they hold
+  // something other than a regular file, each with the reason; empty when there were none.
+  const std::vector<std::string>& CatalogueProblems() const { return catalogueProblems_; }
 
   // The file last opened or saved; empty after New.
   const std::filesystem::path& PathName() const { return path_; }
@@ -117,6 +124,7 @@ class CVantrelSetupDoc {
   std::function<void()> storeActivePage_;
   bool pagesCreated_ = false;
   std::filesystem::path path_;
+  std::vector<std::string> catalogueProblems_;
 
   std::thread worker_;
   std::mutex resultMutex_;

@@ -129,7 +129,36 @@ TEST_F(CliDeviceCommands, PortHeldByAnotherProgram) {
   other.Open(logger_->SlavePath(), 9600, 0, 8, 0, 0, false);
   const CliRun run = Run({"delete-memory"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "COM port used by another application\n");
+  EXPECT_EQ(run.err, "COM port used by another application\nstrandix-cli: " + logger_->SlavePath() +
+                         ": Port used by another application\n");
+}
+
+TEST_F(CliDeviceCommands, EveryCommandNamesTheDeviceAndTheSystemsReason) {
+  std::ofstream(Path("setup.txt"), std::ios::binary) << "Name X\r\n";
+  std::ofstream(Path("plain-file"), std::ios::binary) << "";
+  struct Case {
+    std::vector<std::string> command;
+    std::string device;
+    std::string reason;
+  };
+  const std::string missing = Path("ttyMissing").string();
+  const std::string notATerminal = Path("plain-file").string();
+  const Case cases[] = {
+      {{"retrieve"}, missing, "No such file or directory"},
+      {{"send", Path("setup.txt").string()}, missing, "No such file or directory"},
+      {{"set-default"}, missing, "No such file or directory"},
+      {{"delete-memory"}, missing, "No such file or directory"},
+      {{"delete-memory"}, notATerminal, "Inappropriate ioctl for device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.device);
+    std::vector<std::string> args = c.command;
+    args.insert(args.end(), {"--port", "COM9", "--device", c.device});
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err, "Communication Error. Check PC baud rate setting, please.\nstrandix-cli: " +
+                           c.device + ": " + c.reason + "\n");
+  }
 }
 
 TEST_F(CliDeviceCommands, SendReportsTheUnconfirmedLines) {
@@ -157,6 +186,40 @@ TEST_F(CliDeviceCommands, SetDefaultAndDeleteMemory) {
   EXPECT_EQ(erase.err, "");
   const std::vector<std::string> lines = logger_->ReceivedLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "DeleteIntMemory"), lines.end());
+}
+
+TEST_F(CliDeviceCommands, BadLinkValuesAreUsageErrorsBeforeAnythingIsOpened) {
+  // COM1, the fallback of an empty device, names a device that does not exist: were anything
+  // opened, the command would end as a communication error instead.
+  std::ofstream(Path("COM1")) << Path("no-such-tty").string() << "\n";
+  ::setenv("STRANDIX_PORTS_DIR", dir_.c_str(), 1);
+  const std::vector<std::vector<std::string>> cases = {
+      {"retrieve", "--device", ""},
+      {"retrieve", "--port", "COM0"},
+      {"retrieve", "--port", "COM999"},
+      {"retrieve", "--port", "COM256"},
+      {"retrieve", "--baud", "12345"},
+      {"retrieve", "--baud", "99999999999999999999"},
+      {"retrieve", "--baud", "4294976896"},
+      {"retrieve", "--baud", "9600bps"},
+      {"delete-memory", "--baud", "300"},
+      {"live", "--port", "COM0", "--seconds", "0"},
+      {"live", "--device", "", "--seconds", "0"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " '" + args[2] + "'");
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(args[1]), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Communication Error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  ::unsetenv("STRANDIX_PORTS_DIR");
+  // Every rate of the list is taken.
+  for (const std::string rate : {"1200", "2400", "9600", "19200", "38400", "57600", "115200"}) {
+    const CliRun run = Run({"delete-memory", "--baud", rate, "--device", Path("no-such-tty").string()});
+    EXPECT_EQ(run.status, 6) << rate;
+  }
 }
 
 TEST_F(CliDeviceCommands, BadUsageAndUnreadableFiles) {

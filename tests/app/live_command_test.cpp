@@ -210,8 +210,9 @@ TEST(LiveCommand, APortHeldByAnotherProgramExitsWithStatus5) {
 TEST(LiveCommand, AMissingDeviceExitsWithStatus6) {
   const CliRun run = RunLive({"--device", "/nonexistent/tty-for-live", "--seconds", "30"});
   EXPECT_EQ(run.status, 6);
-  EXPECT_NE(run.err.find("Communication Error. Check PC baud rate setting, please.\n"), std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err,
+            "Communication Error. Check PC baud rate setting, please.\n"
+            "strandix-cli: /nonexistent/tty-for-live: No such file or directory\n");
 }
 
 TEST(LiveCommand, ABadPortOrRateIsAUsageError) {

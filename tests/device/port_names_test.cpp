@@ -126,8 +126,6 @@ TEST_F(PortsDirectoryTest, ProbeTracesTheReason) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(ProbePort(250), -1);
   const std::string traced = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(traced.find("CSerialPort::Open, Failed to open the comms port, Error:2\n"),
-            std::string::npos);
   EXPECT_NE(traced.find("Handle Exception, Message:No such file or directory\n"),
             std::string::npos);
 }

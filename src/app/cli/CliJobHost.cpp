@@ -3,17 +3,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+
+#include "script/InterruptCleanup.h"
 
 namespace strandix {
 
 namespace {
 
-// Switches the terminal's echo off for as long as it lives.
+// Switches the terminal's echo off for as long as it lives. The saved settings come back when
+// it ends, and also when a signal ends the process meanwhile (Ctrl-C at the prompt).
 class EchoOff {
  public:
   EchoOff() {
     if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    restoreOnInterrupt_.emplace(InterruptCleanup::RestoreTerminal(STDIN_FILENO, saved_));
     termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     active_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
@@ -28,6 +33,7 @@ class EchoOff {
  private:
   termios saved_{};
   bool active_ = false;
+  std::optional<InterruptCleanup> restoreOnInterrupt_;
 };
 
 // The message box text as one line: its own line ends are not part of the line.
@@ -50,9 +56,15 @@ void CliJobHost::EndProgressLine() {
   progressShown_ = false;
 }
 
+std::string SystemReasonLine(const std::string& device, const std::string& reason) {
+  return "strandix-cli: " + device + ": " + reason + "\n";
+}
+
 void CliJobHost::ShowFinalMessage(const FinalMessage& message) {
   EndProgressLine();
-  err_ << OneLine(message.text) << '\n' << std::flush;
+  err_ << OneLine(message.text) << '\n';
+  if (!message.systemReason.empty()) err_ << SystemReasonLine(device_, message.systemReason);
+  err_ << std::flush;
 }
 
 void CliJobHost::ShowFailedCommands(const std::vector<std::string>& commands) {

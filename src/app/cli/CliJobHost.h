@@ -5,17 +5,24 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "device/JobHost.h"
 
 namespace strandix {
 
+// The line that follows a failed device command's message: the device and the system's reason,
+// "strandix-cli: /dev/ttyUSB0: Permission denied".
+std::string SystemReasonLine(const std::string& device, const std::string& reason);
+
 class CliJobHost final : public JobHost {
  public:
   // showProgress: standard error is a terminal. hideInput: standard input is a terminal whose
-  // echo is switched off while the password is typed.
-  CliJobHost(std::istream& in, std::ostream& err, bool showProgress, bool hideInput)
-      : in_(in), err_(err), showProgress_(showProgress), hideInput_(hideInput) {}
+  // echo is switched off while the password is typed. device: what the job's port opens, named
+  // with the system's reason for a serial failure.
+  CliJobHost(std::istream& in, std::ostream& err, bool showProgress, bool hideInput,
+             std::string device = {})
+      : in_(in), err_(err), showProgress_(showProgress), hideInput_(hideInput), device_(std::move(device)) {}
   ~CliJobHost() override { EndProgressLine(); }
 
   void ReportProgress(int position) override;
@@ -32,6 +39,7 @@ class CliJobHost final : public JobHost {
   bool showProgress_;
   bool hideInput_;
   bool progressShown_ = false;
+  std::string device_;
 };
 
 }  // namespace strandix

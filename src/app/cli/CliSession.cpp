@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <regex>
 #include <sstream>
 
 #include "app/cli/ConfigurationJson.h"
+#include "device/PortNames.h"
 #include "model/Numbers.h"
 #include "script/ScriptWriter.h"
 
@@ -20,27 +22,40 @@ bool IsTerminal(const std::istream& stream) { return &stream == &std::cin && ::i
 
 }  // namespace
 
+std::string DeviceName(int portNumber, const std::string& device) {
+  if (!device.empty()) return device;
+  std::string path = PortDevicePath(portNumber);
+  return path.empty() ? "COM" + std::to_string(portNumber) : path;
+}
+
 void AddLinkOptions(CLI::App& command, LinkOptions& options) {
-  command.add_option("--port", options.port, "The logger's COM port, COMn (default COM1)");
+  command.add_option("--port", options.port, "The logger's COM port, COM1 to COM255 (default COM1)");
   command.add_option("--device", options.device,
                      "Use PATH as that port's device for this run; rfc2217://HOST:PORT or "
                      "socket://HOST:PORT reach a network serial server")
-      ->option_text("PATH");
+      ->option_text("PATH")
+      ->check([](const std::string& path) {
+        return path.empty() ? std::string("expects a device path, not an empty text") : std::string();
+      });
   command.add_option("--baud", options.baud, "The PC baud rate (default 115200)")->option_text("RATE");
 }
 
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options) {
-  static const std::regex kComPort("COM[0-9]{1,3}");
-  if (!std::regex_match(options.port, kComPort)) {
-    context.Fail(kExitUsage, "--port expects COMn, not '" + options.port + "'");
+  static const std::regex kComPort("COM([0-9]{1,3})");
+  std::smatch number;
+  const int port = std::regex_match(options.port, number, kComPort) ? ReadInteger(number[1].str()) : 0;
+  if (port < 1 || port > kHighestPortNumber) {
+    context.Fail(kExitUsage, "--port expects COM1 to COM" + std::to_string(kHighestPortNumber) +
+                                 ", not '" + options.port + "'");
     return std::nullopt;
   }
-  std::int32_t baud = 0;
-  if (!TryReadInteger(options.baud, baud) || baud <= 0) {
-    context.Fail(kExitUsage, "--baud expects a bit rate, not '" + options.baud + "'");
+  if (std::find(kPcBitRates.begin(), kPcBitRates.end(), options.baud) == kPcBitRates.end()) {
+    std::string rates;
+    for (const char* rate : kPcBitRates) rates += std::string(rates.empty() ? "" : ", ") + rate;
+    context.Fail(kExitUsage, "--baud expects one of " + rates + ", not '" + options.baud + "'");
     return std::nullopt;
   }
-  return ReadInteger(std::string_view(options.port).substr(3));
+  return port;
 }
 
 CliSession::CliSession(CliContext& context, int portNumber, const std::string& device)
@@ -48,7 +63,8 @@ CliSession::CliSession(CliContext& context, int portNumber, const std::string& d
       configuration_(std::make_unique<SharedConfiguration>()),
       port_(portNumber, device),
       link_(port_, clock_),
-      host_(context.in, context.err, IsTerminal(context.err), IsTerminal(context.in)),
+      host_(context.in, context.err, IsTerminal(context.err), IsTerminal(context.in),
+            DeviceName(portNumber, device)),
       document_(*configuration_, link_, host_) {}
 
 void CliSession::UseLink(const LinkOptions& link) {
@@ -59,6 +75,9 @@ void CliSession::UseLink(const LinkOptions& link) {
 
 bool CliSession::NewAndOpen(const std::string& input) {
   document_.OnNewDocument();
+  for (const std::string& problem : document_.CatalogueProblems()) {
+    context_.err << "strandix-cli: warning: " << problem << '\n';
+  }
   if (input.empty()) return true;
   const FileResult opened = document_.Open(input);
   if (!opened) {
@@ -78,7 +97,7 @@ bool CliSession::Write(const std::string& path, bool json) {
       WriteSetupScript(*config, content);
     }
   }
-  if (path.empty()) {
+  if (path.empty() || path == "-") {
     context_.out << content.view();
     context_.out.flush();
     if (!context_.out) {

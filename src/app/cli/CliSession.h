@@ -23,9 +23,14 @@ struct LinkOptions {
 
 void AddLinkOptions(CLI::App& command, LinkOptions& options);
 
-// The port number of --port, or nothing (with the usage error reported) when --port is not COMn
-// or --baud is not a bit rate.
+// The port number of --port, or nothing (with the usage error reported) when --port is not
+// COM1..COM255 or --baud is not one of the PC bit rates. An empty --device is refused while the
+// command line is read. Either way nothing has been opened yet.
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options);
+
+// What COM portNumber opens in this run, for messages: device when given, else the port's
+// device (PortNames.h), else "COMn" when the number names none.
+std::string DeviceName(int portNumber, const std::string& device);
 
 class CliSession {
  public:
@@ -43,7 +48,8 @@ class CliSession {
   bool NewAndOpen(const std::string& input);
 
   // Writes the configuration as a setup file (or JSON) to path, or to standard output when path
-  // is empty. A file is replaced only once its content is complete. False, with the error
+  // is empty or "-". A file is replaced only once its content is complete; a device, FIFO or
+  // socket is written directly (ReplaceFileContent). False, with the error
   // reported, when it cannot be written.
   bool Write(const std::string& path, bool json);
 

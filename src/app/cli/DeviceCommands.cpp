@@ -25,7 +25,8 @@ struct DeviceOptions {
 enum class Job { Retrieve, Send, SetDefault, DeleteMemory };
 
 void AddOutputOptions(CLI::App& command, DeviceOptions& options) {
-  command.add_option("-o,--output", options.output, "Write to this file instead of standard output")
+  command.add_option("-o,--output", options.output,
+                     "Write to this file instead of standard output (\"-\": standard output)")
       ->option_text("OUT");
   command.add_flag("--json", options.json, "Write the configuration as JSON instead of a setup file");
 }

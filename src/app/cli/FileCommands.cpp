@@ -16,7 +16,8 @@ struct OutputOptions {
 };
 
 void AddOutputOptions(CLI::App& command, OutputOptions& options) {
-  command.add_option("-o,--output", options.path, "Write to this file instead of standard output");
+  command.add_option("-o,--output", options.path,
+                     "Write to this file instead of standard output (\"-\": standard output)");
   command.add_flag("--json", options.json,
                    "Write the complete configuration as JSON instead of a setup file");
 }

@@ -178,7 +178,9 @@ void RunLive(CliContext& context, const LiveOptions& options) {
   } else if (output.Failed()) {
     const FinalMessage failure = output.Failure();
     context.err << failure.text << '\n';
-    if (!failure.systemReason.empty()) context.err << "strandix-cli: " << failure.systemReason << '\n';
+    if (!failure.systemReason.empty()) {
+      context.err << SystemReasonLine(DeviceName(*portNumber, options.link.device), failure.systemReason);
+    }
     context.exitStatus = live.LastStatus();
   }
 }
