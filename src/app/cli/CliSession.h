@@ -27,6 +27,9 @@ void AddLinkOptions(CLI::App& command, LinkOptions& options);
 // or --baud is not a bit rate.
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options);
 
+// --transcript FILE of the device commands and live.
+void AddTranscriptOption(CLI::App& command, std::string& path);
+
 class CliSession {
  public:
   // portNumber/device: COM portNumber opens device for this run (none when device is empty).
@@ -46,6 +49,11 @@ class CliSession {
   // is empty. A file is replaced only once its content is complete. False, with the error
   // reported, when it cannot be written.
   bool Write(const std::string& path, bool json);
+
+  // Writes the transcript of the last job or live reading to path (nothing when path is empty),
+  // whatever the job's outcome. A new file is readable by its owner only. A failure is reported;
+  // it sets the exit status only when nothing else failed before.
+  void WriteTranscript(const std::string& path);
 
  private:
   CliContext& context_;

@@ -25,6 +25,7 @@ struct LiveOptions {
   LinkOptions link;
   std::string input;
   std::optional<double> seconds;
+  std::string transcript;
 };
 
 std::string JoinWithTabs(const std::vector<std::string>& fields) {
@@ -138,6 +139,7 @@ void RunLive(CliContext& context, const LiveOptions& options) {
     if (!failure.systemReason.empty()) context.err << "strandix-cli: " << failure.systemReason << '\n';
     context.exitStatus = live.LastStatus();
   }
+  session.WriteTranscript(options.transcript);
 }
 
 }  // namespace
@@ -149,6 +151,7 @@ void AddLiveCommand(CLI::App& app, CliContext& context) {
       "Listen to the measurement lines the logger prints and write one tab-separated line per "
       "dated line (Date, Time and the value columns of the output channels)");
   AddLinkOptions(*live, options->link);
+  AddTranscriptOption(*live, options->transcript);
   live->add_option("-i,--input", options->input, "A setup file to open over the new configuration");
   live->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until SIGINT or SIGTERM)")
       ->check(CLI::NonNegativeNumber);
