@@ -146,6 +146,10 @@ std::string StableNameOf(const SystemRoot& root, const std::string& device) {
   return {};
 }
 
+PortDescription DescribePortDevice(const SystemRoot& root, const std::string& device) {
+  return PortDescription{ResolveDevice(root, device), StableNameOf(root, device), ReadSerialDeviceInfo(root, device)};
+}
+
 HolderSearch FindDeviceHolders(const SystemRoot& root, const std::string& device) {
   HolderSearch search;
   struct stat target {};

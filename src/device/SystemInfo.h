@@ -47,6 +47,15 @@ std::string ResolveDevice(const SystemRoot& root, const std::string& device);
 // The /dev/serial/by-id entry that points at device, or "".
 std::string StableNameOf(const SystemRoot& root, const std::string& device);
 
+// What the ports listing shows of a port's device: the device itself once links are followed,
+// its /dev/serial/by-id name and what sysfs says, all without opening it.
+struct PortDescription {
+  std::string device;
+  std::string stableName;
+  SerialDeviceInfo info;
+};
+PortDescription DescribePortDevice(const SystemRoot& root, const std::string& device);
+
 // A process that has the device open or locked.
 struct DeviceHolder {
   pid_t pid = 0;

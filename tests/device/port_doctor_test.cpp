@@ -117,6 +117,13 @@ TEST_F(SystemFixture, ReadsTheUsbAdapterAndItsStableName) {
   EXPECT_FALSE(ReadSerialDeviceInfo(root, "/dev/ttyS0").IsUsb());
 }
 
+TEST_F(SystemFixture, DescribesAPortForTheListing) {
+  const PortDescription description = DescribePortDevice(SystemRoot{root_.string()}, kById);
+  EXPECT_EQ(description.device, "/dev/ttyUSB0");
+  EXPECT_EQ(description.stableName, kById);
+  EXPECT_EQ(description.info.serial, "A1B2C3");
+}
+
 TEST_F(SystemFixture, DescribesAWellSetUpAdapter) {
   const std::vector<std::string> lines = Lines(Root());
   EXPECT_TRUE(Has(lines, std::string("OK   COM33 is /dev/ttyUSB0, also known as ") + kById)) << Joined(lines);
