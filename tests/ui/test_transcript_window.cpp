@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,7 +13,11 @@
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 #include "device/Transcript.h"
+#include "script/SetupDocument.h"
 #include "ui/DiagnoseDialog.h"
+#include "ui/MainFrame.h"
+#include "ui/PcComPanel.h"
+#include "ui/VantrelSetupApp.h"
 #include "ui/TranscriptWindow.h"
 #include "ui/support/FrameFixture.h"
 
@@ -79,8 +84,11 @@ class TranscriptWindowTest : public QObject {
     QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(transcript.Text()));
   }
 
-  void viewMenuOpensTheLinksTranscriptBesideTheWindow() {
+  void menusOpenTheTranscriptBesideTheWindowAndTheDiagnosis() {
     FrameFixture f;
+    QAction* diagnose = MenuAction(f.frame.get(), "helpDiagnosePort");
+    QVERIFY(diagnose != nullptr);
+    QCOMPARE(diagnose->text(), QString("&Diagnose Port..."));
     QAction* view = MenuAction(f.frame.get(), "viewTranscript");
     QVERIFY(view != nullptr);
     QCOMPARE(view->text(), QString("&Transcript"));
@@ -97,10 +105,6 @@ class TranscriptWindowTest : public QObject {
 
   void diagnoseShowsTheFindingsOfThePort() {
     EmptySystem system;
-    FrameFixture f;
-    QAction* diagnose = MenuAction(f.frame.get(), "helpDiagnosePort");
-    QVERIFY(diagnose != nullptr);
-    QCOMPARE(diagnose->text(), QString("&Diagnose Port..."));
     DiagnoseDialog dialog("COM33", nullptr);
     QVERIFY(dialog.FindingsText().contains("OK   COM33 is /dev/ttyUSB0\n"));
     QVERIFY(dialog.FindingsText().contains("FAIL /dev/ttyUSB0 does not exist"));
@@ -108,11 +112,43 @@ class TranscriptWindowTest : public QObject {
 
   void comDropDownToolTipNamesTheDevice() {
     EmptySystem system;
-    FrameFixture f;
-    auto* combo = f.frame->findChild<QComboBox*>("comPort");
-    QVERIFY(combo != nullptr);
+    CPcComPanel panel;
+    QComboBox* combo = panel.comPort();
     combo->setEditText("COM34");
     QCOMPARE(combo->toolTip(), QString("/dev/ttyUSB1"));
+  }
+
+  // A port that does not open: the error box offers "Diagnose...", which shows the findings.
+  void errorBoxOffersTheDiagnosis() {
+    EmptySystem system;
+    UseTemporarySettings();
+    CVantrelSetupApp app;
+    StartOptions options;
+    options.demo = true;
+    QString error;
+    QVERIFY2(app.InitInstance(options, error), qPrintable(error));
+    QString boxText;
+    QString findings;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+          boxText = box->text();
+          if (QPushButton* diagnose = Button(box, "Diagnose...")) diagnose->click();
+        } else if (auto* dialog = qobject_cast<DiagnoseDialog*>(widget)) {
+          findings = dialog->FindingsText();
+          dialog->reject();
+        }
+      }
+    });
+    answer.start(10);
+    app.MainFrame()->Page(1)->PcCom()->comPort()->setEditText("COM254");
+    QTest::mouseClick(app.MainFrame()->Page(1)->PcCom()->retrieveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!findings.isEmpty(), 30000);
+    QCOMPARE(boxText, QString("Communication Error. Check PC baud rate setting, please."));
+    QVERIFY2(findings.contains("FAIL COM254 names no device"), qPrintable(findings));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.Document().IsBusy(), 30000);
   }
 };
 
