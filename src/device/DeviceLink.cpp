@@ -120,8 +120,8 @@ int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expec
   const bool listenOnly = command.empty();
   for (int attempt = 0; attempt < 3; ++attempt) {
     ThrowIfStopped();
-    if (!listenOnly) port_.DiscardInput();
-    if (!command.empty()) port_.WriteEx(command.data(), command.size());
+    if (!listenOnly) Port().DiscardInput();
+    if (!command.empty()) Port().WriteEx(command.data(), command.size());
     reply_.Zero();
     clock_.SleepMs(50 + extraDelay_);
     int polls = 0;
@@ -129,14 +129,14 @@ int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expec
       ThrowIfStopped();
       clock_.SleepMs(1);
       unsigned char chunk[kReadChunk] = {};
-      const std::size_t received = port_.ReadEx(chunk, sizeof chunk);
+      const std::size_t received = Port().ReadEx(chunk, sizeof chunk);
       reply_.AppendFiltered(chunk, std::min(received, sizeof chunk));
       if (++polls > maxPolls) {
         extraDelay_ = 100;
         break;
       }
     }
-    if (!listenOnly) port_.DiscardInput();
+    if (!listenOnly) Port().DiscardInput();
     if (ExpectedSeen(command, expected)) return 0;
   }
   return 1;

@@ -21,6 +21,7 @@
 #include "device/BusyFlags.h"
 #include "device/Clock.h"
 #include "device/SerialPort.h"
+#include "device/Transcript.h"
 
 namespace strandix {
 
@@ -96,7 +97,10 @@ class DeviceLink {
   DeviceLink(const DeviceLink&) = delete;
   DeviceLink& operator=(const DeviceLink&) = delete;
 
-  SerialLink& Port() { return port_; }
+  // The port every job and reader uses: the real one, recorded in Transcript().
+  SerialLink& Port() { return recorder_; }
+  // What the last job or live reading wrote and read.
+  Transcript& GetTranscript() { return transcript_; }
   Clock& GetClock() { return clock_; }
   BusyFlags& Busy() { return busy_; }
   PortHandOff& PortOwner() { return handOff_; }
@@ -129,6 +133,8 @@ class DeviceLink {
 
   SerialLink& port_;
   Clock& clock_;
+  Transcript transcript_{clock_};
+  TranscriptLink recorder_{port_, transcript_};
   BusyFlags busy_;
   PortHandOff handOff_;
   ReplyBuffer reply_;

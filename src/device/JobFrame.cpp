@@ -20,8 +20,33 @@ std::string_view FinalMessageText(int status) {
   }
 }
 
+namespace {
+
+std::string_view JobTitle(BusyBit bit) {
+  switch (bit) {
+    case BusySend: return "Send";
+    case BusyRetrieve: return "Retrieve";
+    case BusySetDefault: return "Set default";
+    case BusyDeleteMemory: return "Delete memory";
+    default: return "Job";
+  }
+}
+
+}  // namespace
+
 JobFrame::JobFrame(JobContext& context, const JobProfile& profile)
-    : context_(context), profile_(profile) {}
+    : context_(context), profile_(profile) {
+  context_.link.GetTranscript().Begin(JobTitle(profile_.bit));
+}
+
+void JobFrame::FinishTranscript() {
+  if (result.stopped) {
+    context_.link.GetTranscript().Finish(status, "Stopped");
+    return;
+  }
+  const bool withReason = status == JobPortInUse || status == JobCommunicationError;
+  context_.link.GetTranscript().Finish(status, FinalMessageText(status), withReason ? systemReason_ : "");
+}
 
 int JobFrame::Exchange(std::string_view command, std::string_view expected, int maxPolls) {
   // A command that holds a character above 255, or does not fit the logger's 127-byte line, is
@@ -125,6 +150,8 @@ void JobFrame::OnStopped() {
 }
 
 void JobFrame::ShowFinalMessage() {
+  // The transcript ends before the message box, which may stay up for a long time.
+  FinishTranscript();
   const std::string_view text = FinalMessageText(status);
   if (result.stopped || text.empty()) return;
   FinalMessage message;
@@ -138,6 +165,7 @@ void JobFrame::ShowFinalMessage() {
 
 JobResult JobFrame::End() {
   result.status = status;
+  FinishTranscript();
   context_.link.Busy().Clear(profile_.bit);
   if (profile_.postsRefresh && !result.stopped) context_.host.PostRefreshAfterJob();
   return result;

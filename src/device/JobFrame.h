@@ -80,6 +80,8 @@ class JobFrame {
  private:
   void OnSerialFailure(const CSerialException& failure);
   void OnStopped();
+  // Ends the link's transcript with the status and its message (only the first call counts).
+  void FinishTranscript();
 
   JobContext& context_;
   const JobProfile& profile_;

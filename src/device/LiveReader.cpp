@@ -181,7 +181,10 @@ bool LiveMeasurement::Start() {
         link_.Reply().Zero(1000);
         LiveReaderContext context{shared_, link_.Port(), sink_, keepRunning,
                                   [this](std::chrono::milliseconds wait) { link_.GetClock().SleepFor(wait); }};
-        lastStatus_.store(RunLiveReader(context));
+        link_.GetTranscript().Begin("Live measurement");
+        const int status = RunLiveReader(context);
+        link_.GetTranscript().Finish(status, FinalMessageText(status));
+        lastStatus_.store(status);
       }
     }
     done->store(true);

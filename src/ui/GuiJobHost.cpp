@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
+#include "device/Jobs.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordRequired.h"
 
@@ -13,13 +16,25 @@ namespace strandix {
 namespace {
 
 // The message box of a job: its fixed text, the system's reason as detailed text.
+// With diagnose, the box also offers "Diagnose...", which runs it once the box is closed.
 void ShowErrorBox(QWidget* parent, const QString& title, const QString& text,
-                  const QString& details) {
+                  const QString& details, const std::function<void()>& diagnose = {}) {
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
   // Modal for the application: the platform has no system-modal boxes.
   box.setWindowModality(Qt::ApplicationModal);
   if (!details.isEmpty()) box.setDetailedText(details);
+  QPushButton* diagnoseButton = nullptr;
+  if (diagnose) diagnoseButton = box.addButton(QStringLiteral("Diagnose..."), QMessageBox::ActionRole);
   box.exec();
+  if (diagnoseButton != nullptr && box.clickedButton() == diagnoseButton) diagnose();
+}
+
+// The messages of a port that did not reach the logger, for which the port doctor may help.
+bool IsPortFailure(const std::string& text) {
+  for (const int status : {JobNoResponse, JobPortInUse, JobCommunicationError}) {
+    if (text == FinalMessageText(status)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,8 +94,10 @@ void GuiJobHost::ReportProgress(int position) {
 
 void GuiJobHost::ShowFinalMessage(const FinalMessage& message) {
   RunOnWindow([message](CMainFrame& frame) {
+    std::function<void()> diagnose;
+    if (IsPortFailure(message.text)) diagnose = [&frame] { frame.DiagnosePort(); };
     ShowErrorBox(&frame, QStringLiteral("Error Message"), QString::fromStdString(message.text),
-                 QString::fromStdString(message.systemReason));
+                 QString::fromStdString(message.systemReason), diagnose);
   });
 }
 

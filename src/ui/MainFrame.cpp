@@ -18,7 +18,11 @@
 
 #include <functional>
 
+#include "device/DeviceLink.h"
+#include "model/SharedConfiguration.h"
 #include "ui/AboutDlg.h"
+#include "ui/DiagnoseDialog.h"
+#include "ui/TranscriptWindow.h"
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/EwsView.h"
@@ -132,8 +136,16 @@ void CMainFrame::CreateMenus() {
   QMenu* view = menuBar()->addMenu(tr("&View"));
   viewToolBar_ = add(view, tr("&Toolbar"), tr("Show or hide the toolbar"));
   viewStatusBar_ = add(view, tr("&Status Bar"), tr("Show or hide the status bar"));
+  QAction* transcript = view->addAction(tr("&Transcript"));
+  transcript->setObjectName("viewTranscript");
+  transcript->setStatusTip(tr("Show what the last job wrote to the logger and read from it"));
+  connect(transcript, &QAction::triggered, this, &CMainFrame::ShowTranscript);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
+  QAction* diagnose = help->addAction(tr("&Diagnose Port..."));
+  diagnose->setObjectName("helpDiagnosePort");
+  diagnose->setStatusTip(tr("Check why the PC COM port may not reach the logger"));
+  connect(diagnose, &QAction::triggered, this, &CMainFrame::DiagnosePort);
   connect(help->addAction(tr("&About StrandixSetup...")), &QAction::triggered, this,
           &CMainFrame::OnAbout);
 }
@@ -311,6 +323,21 @@ void CMainFrame::OnFileSaveAs() {
 void CMainFrame::OnAbout() {
   CAboutDlg about(this);
   about.exec();
+}
+
+void CMainFrame::ShowTranscript() {
+  if (transcriptWindow_ == nullptr) {
+    transcriptWindow_ = new TranscriptWindow(document_.Link().GetTranscript(), this);
+  }
+  transcriptWindow_->show();
+  transcriptWindow_->raise();
+  transcriptWindow_->activateWindow();
+}
+
+void CMainFrame::DiagnosePort() {
+  const std::string port = document_.Configuration().Lock()->pcLink.comPort;
+  DiagnoseDialog dialog(port, this);
+  dialog.exec();
 }
 
 void CMainFrame::UpdateTitle() {

@@ -96,6 +96,14 @@ class CMainFrame : public QMainWindow, public PageHost {
   void OnFileSaveAs();
   void OnAbout();
 
+ public:
+  // View > Transcript: the non-modal transcript window, made at the first call.
+  void ShowTranscript();
+  // Help > Diagnose Port... and the error box's "Diagnose...": the port doctor's findings for
+  // the "PC COM" port.
+  void DiagnosePort();
+
+ private:
   FrameDocument& document_;
   QStackedWidget* stack_ = nullptr;
   std::array<CPageView*, kPageCount> pages_{};
@@ -110,6 +118,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   QStringList recent_;
   bool stopped_ = false;
   std::function<void()> afterNew_;
+  QDialog* transcriptWindow_ = nullptr;
 };
 
 }  // namespace strandix

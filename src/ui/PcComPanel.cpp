@@ -9,9 +9,36 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
+#include "device/PortNames.h"
+#include "device/SystemInfo.h"
 #include "ui/DropDowns.h"
 
 namespace strandix {
+
+namespace {
+
+// The tool tip of the COM drop-down: the device the chosen port stands for and what the system
+// says it is, read from sysfs without opening the port.
+QString ComPortToolTip(const QString& port) {
+  const std::string text = port.toStdString();
+  const int number = text.size() > 3 && text.rfind("COM", 0) == 0 ? std::atoi(text.c_str() + 3) : 0;
+  const std::string device = PortDevicePath(number);
+  if (device.empty()) return {};
+  const PortDescription description = DescribePortDevice(SystemRoot::FromEnvironment(), device);
+  QStringList lines{QString::fromStdString(device)};
+  if (description.device != device) lines << QString::fromStdString(description.device);
+  if (!description.stableName.empty() && description.stableName != device) {
+    lines << QString::fromStdString(description.stableName);
+  }
+  if (const std::string about = description.info.Description(); !about.empty()) {
+    lines << QString::fromStdString(about);
+  }
+  return lines.join('\n');
+}
+
+}  // namespace
 
 CPcComPanel::CPcComPanel(QWidget* parent)
     : QWidget(parent),
@@ -59,6 +86,8 @@ CPcComPanel::CPcComPanel(QWidget* parent)
   column->addStretch(1);
   setFixedWidth(170);
 
+  connect(comPort_, &QComboBox::currentTextChanged, this,
+          [this](const QString& port) { comPort_->setToolTip(ComPortToolTip(port)); });
   connect(send_, &QPushButton::clicked, this, &CPcComPanel::sendClicked);
   connect(retrieve_, &QPushButton::clicked, this, &CPcComPanel::retrieveClicked);
 }

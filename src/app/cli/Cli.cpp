@@ -23,6 +23,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   AddPortsCommand(app, context);
   AddDeviceCommands(app, context);
   AddLiveCommand(app, context);
+  AddDoctorCommand(app, context);
 
   try {
     app.parse(argc, argv);

@@ -58,6 +58,13 @@ std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& opti
   return port;
 }
 
+void AddTranscriptOption(CLI::App& command, std::string& path) {
+  command.add_option("--transcript", path,
+                     "Write what was sent to and read from the logger to FILE (passwords masked), "
+                     "also when the job fails")
+      ->option_text("FILE");
+}
+
 CliSession::CliSession(CliContext& context, int portNumber, const std::string& device)
     : context_(context),
       configuration_(std::make_unique<SharedConfiguration>()),
@@ -112,6 +119,14 @@ bool CliSession::Write(const std::string& path, bool json) {
     return false;
   }
   return true;
+}
+
+void CliSession::WriteTranscript(const std::string& path) {
+  if (path.empty()) return;
+  const FileResult written = ReplaceFileContent(path, link_.GetTranscript().Text());
+  if (written) return;
+  context_.err << "strandix-cli: cannot write '" << path << "': " << written.error << '\n';
+  if (context_.exitStatus == kExitSuccess) context_.exitStatus = kExitUsage;
 }
 
 }  // namespace strandix

@@ -31,6 +31,8 @@ std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& opti
 // What COM portNumber opens in this run, for messages: device when given, else the port's
 // device (PortNames.h), else "COMn" when the number names none.
 std::string DeviceName(int portNumber, const std::string& device);
+// --transcript FILE of the device commands and live.
+void AddTranscriptOption(CLI::App& command, std::string& path);
 
 class CliSession {
  public:
@@ -52,6 +54,11 @@ class CliSession {
   // socket is written directly (ReplaceFileContent). False, with the error
   // reported, when it cannot be written.
   bool Write(const std::string& path, bool json);
+
+  // Writes the transcript of the last job or live reading to path (nothing when path is empty),
+  // whatever the job's outcome. A new file is readable by its owner only. A failure is reported;
+  // it sets the exit status only when nothing else failed before.
+  void WriteTranscript(const std::string& path);
 
  private:
   CliContext& context_;

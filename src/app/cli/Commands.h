@@ -25,5 +25,6 @@ void AddFileCommands(CLI::App& app, CliContext& context);    // new, convert
 void AddPortsCommand(CLI::App& app, CliContext& context);    // ports
 void AddDeviceCommands(CLI::App& app, CliContext& context);  // retrieve, send, set-default, ...
 void AddLiveCommand(CLI::App& app, CliContext& context);     // live
+void AddDoctorCommand(CLI::App& app, CliContext& context);   // doctor
 
 }  // namespace strandix

@@ -17,6 +17,7 @@ struct DeviceOptions {
   LinkOptions link;
   std::string input;      // -i FILE, or send's FILE
   std::string output;     // -o OUT; empty: standard output
+  std::string transcript;  // --transcript FILE; empty: none
   bool json = false;
   bool setSystemTime = false;
   bool setTime = false;
@@ -58,13 +59,17 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
   const JobResult result = session.Document().WaitForJob();
 
   if (job == Job::Retrieve || job == Job::SetDefault) {
-    if (!session.Write(options.output, options.json)) return;
+    if (!session.Write(options.output, options.json)) {
+      session.WriteTranscript(options.transcript);
+      return;
+    }
   }
   if (result.status != JobOk) {
     context.exitStatus = result.status;
   } else if (!result.failedCommands.empty()) {
     context.exitStatus = kExitUnconfirmedLines;
   }
+  session.WriteTranscript(options.transcript);
 }
 
 CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name, const char* help,
@@ -75,6 +80,7 @@ CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name,
     command->add_option("FILE", options->input, "The setup file to send")->required();
   }
   AddLinkOptions(*command, options->link);
+  AddTranscriptOption(*command, options->transcript);
   if (job != Job::Send) {
     command->add_option("-i,--input", options->input, "Open this setup file over the new configuration first")
         ->option_text("FILE");

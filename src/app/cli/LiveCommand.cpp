@@ -28,6 +28,7 @@ struct LiveOptions {
   std::string input;
   std::optional<double> seconds;
   std::string csv;
+  std::string transcript;
 };
 
 std::string JoinWithTabs(const std::vector<std::string>& fields) {
@@ -183,6 +184,7 @@ void RunLive(CliContext& context, const LiveOptions& options) {
     }
     context.exitStatus = live.LastStatus();
   }
+  session.WriteTranscript(options.transcript);
 }
 
 }  // namespace
@@ -194,6 +196,7 @@ void AddLiveCommand(CLI::App& app, CliContext& context) {
       "Listen to the measurement lines the logger prints and write one tab-separated line per "
       "dated line (Date, Time and the value columns of the output channels)");
   AddLinkOptions(*live, options->link);
+  AddTranscriptOption(*live, options->transcript);
   live->add_option("-i,--input", options->input, "A setup file to open over the new configuration");
   live->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until SIGINT or SIGTERM)")
       ->check(CLI::NonNegativeNumber);

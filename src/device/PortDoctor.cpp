@@ -1,0 +1,220 @@
+#include "device/PortDoctor.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "device/DeviceLink.h"
+
+namespace strandix {
+
+namespace {
+
+Finding Ok(std::string text) { return {FindingLevel::Ok, std::move(text)}; }
+Finding Warn(std::string text) { return {FindingLevel::Warn, std::move(text)}; }
+Finding Fail(std::string text) { return {FindingLevel::Fail, std::move(text)}; }
+
+bool Contains(const std::vector<gid_t>& groups, gid_t group) {
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+std::string GroupName(gid_t group) {
+  if (const struct group* entry = ::getgrgid(group)) return entry->gr_name;
+  return std::to_string(group);
+}
+
+std::string UserName(uid_t user) {
+  if (const struct passwd* entry = ::getpwuid(user)) return entry->pw_name;
+  return std::to_string(user);
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+bool MayReadAndWrite(const struct stat& node, const Credentials& who) {
+  if (who.uid == 0) return true;
+  if (node.st_uid == who.uid) return (node.st_mode & 0600) == 0600;
+  if (Contains(who.loginGroups, node.st_gid)) return (node.st_mode & 0060) == 0060;
+  return (node.st_mode & 0006) == 0006;
+}
+
+void CheckAccess(const std::string& device, const struct stat& node, const Credentials& who,
+                 std::vector<Finding>& findings) {
+  if (MayReadAndWrite(node, who)) {
+    findings.push_back(Ok("you may read and write " + device));
+    return;
+  }
+  const std::string group = GroupName(node.st_gid);
+  findings.push_back(Fail("you may not read and write " + device + " (owner " + UserName(node.st_uid) +
+                          ", group " + group + ", mode " + ModeText(node.st_mode) + ")"));
+  if ((node.st_mode & 0060) != 0060) {
+    findings.push_back(Fail("group " + group + " may not read and write it either: a udev rule must give access "
+                            "(on desktops often \"uaccess\" or group plugdev)"));
+  } else if (Contains(who.accountGroups, node.st_gid)) {
+    findings.push_back(Fail("you are in group " + group +
+                            ", but this login is older than that: log out and in again (a new login is needed)"));
+  } else {
+    findings.push_back(Fail("you are not in group " + group + ": sudo usermod -aG " + group + " " + who.user +
+                            ", then log out and in again (a new login is needed)"));
+  }
+}
+
+void CheckHolders(const SystemRoot& root, const std::string& device, std::vector<Finding>& findings) {
+  const HolderSearch search = FindDeviceHolders(root, device);
+  for (const DeviceHolder& holder : search.holders) {
+    const std::string name = holder.name.empty() ? std::string() : " (" + holder.name + ")";
+    findings.push_back(Fail(device + " is held by process " + std::to_string(holder.pid) + name + ", " + holder.how +
+                            ": close that program first"));
+  }
+  if (search.holders.empty()) {
+    findings.push_back(Ok("no other process holds " + device +
+                          (search.someUnreadable ? " (processes of other users could not be looked at)" : "")));
+  }
+}
+
+std::string UdevIds(const SerialDeviceInfo& info) {
+  const std::string vendor = info.vendorId.empty() ? "VVVV" : info.vendorId;
+  const std::string product = info.productId.empty() ? "PPPP" : info.productId;
+  return "ATTRS{idVendor}==\"" + vendor + "\", ATTRS{idProduct}==\"" + product + "\"";
+}
+
+void CheckServices(const SystemRoot& root, const std::string& device, const SerialDeviceInfo& info,
+                   std::vector<Finding>& findings) {
+  const std::string name = device.substr(device.find_last_of('/') + 1);
+  const bool usb = info.IsUsb() || name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
+  bool quiet = true;
+  if (const auto modemManager = FindProcesses(root, "ModemManager"); !modemManager.empty() && usb) {
+    quiet = false;
+    findings.push_back(Warn("ModemManager runs (process " + std::to_string(modemManager.front()) +
+                            ") and probes new USB serial ports for 10 to 20 s after they appear; wait, or add "
+                            "the udev rule " + UdevIds(info) + ", ENV{ID_MM_DEVICE_IGNORE}=\"1\""));
+  }
+  if (const auto brltty = FindProcesses(root, "brltty"); !brltty.empty() && usb) {
+    quiet = false;
+    findings.push_back(Warn("brltty runs (process " + std::to_string(brltty.front()) +
+                            ") and grabs USB serial adapters such as CH340 and CP210x; without a braille "
+                            "display: sudo apt remove brltty"));
+  }
+  if (quiet) findings.push_back(Ok("no ModemManager or brltty in the way"));
+}
+
+void DescribeAdapter(const SerialDeviceInfo& info, std::vector<Finding>& findings) {
+  if (info.IsUsb()) {
+    findings.push_back(Ok("USB adapter " + info.Description()));
+  } else if (!info.driver.empty()) {
+    findings.push_back(Ok("driver " + info.driver));
+  }
+  if (info.latencyTimerMs) {
+    const std::string text = "FTDI latency timer " + std::to_string(*info.latencyTimerMs) + " ms";
+    findings.push_back(*info.latencyTimerMs > 16 ? Warn(text + ": replies arrive late; 1 to 16 ms is usual")
+                                                 : Ok(text));
+  }
+}
+
+}  // namespace
+
+std::string FormatFinding(const Finding& finding) {
+  switch (finding.level) {
+    case FindingLevel::Ok: return "OK   " + finding.text;
+    case FindingLevel::Warn: return "WARN " + finding.text;
+    case FindingLevel::Fail: return "FAIL " + finding.text;
+  }
+  return finding.text;
+}
+
+bool AnyFailed(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& finding) { return finding.level == FindingLevel::Fail; });
+}
+
+Credentials Credentials::OfThisProcess() {
+  Credentials who;
+  who.uid = ::geteuid();
+  who.user = UserName(who.uid);
+  const int count = ::getgroups(0, nullptr);
+  if (count > 0) {
+    who.loginGroups.resize(static_cast<std::size_t>(count));
+    who.loginGroups.resize(static_cast<std::size_t>(std::max(0, ::getgroups(count, who.loginGroups.data()))));
+  }
+  who.loginGroups.push_back(::getegid());
+  if (const struct passwd* entry = ::getpwuid(who.uid)) {
+    int groups = 64;
+    who.accountGroups.resize(static_cast<std::size_t>(groups));
+    if (::getgrouplist(entry->pw_name, entry->pw_gid, who.accountGroups.data(), &groups) < 0) {
+      who.accountGroups.resize(static_cast<std::size_t>(groups));
+      ::getgrouplist(entry->pw_name, entry->pw_gid, who.accountGroups.data(), &groups);
+    }
+    who.accountGroups.resize(static_cast<std::size_t>(groups));
+  }
+  return who;
+}
+
+std::vector<Finding> DiagnosePort(const SystemRoot& root, const Credentials& who, const std::string& portLabel,
+                                  const std::string& device) {
+  std::vector<Finding> findings;
+  if (device.empty()) {
+    findings.push_back(Fail(portLabel + " names no device"));
+    return findings;
+  }
+  const std::string stable = StableNameOf(root, device);
+  const std::string resolved = ResolveDevice(root, device);
+  std::string naming = portLabel + " is " + device;
+  if (resolved != device) naming += " (" + resolved + ")";
+  if (!stable.empty() && stable != device) naming += ", also known as " + stable;
+  findings.push_back(Ok(naming));
+
+  const SerialDeviceInfo info = ReadSerialDeviceInfo(root, device);
+  struct stat node {};
+  if (::stat(root(device).c_str(), &node) != 0) {
+    findings.push_back(Fail(device + " does not exist: is the adapter plugged in? (strandix-cli ports lists the ports)"));
+    CheckServices(root, device, info, findings);
+    return findings;
+  }
+  if (S_ISCHR(node.st_mode)) {
+    findings.push_back(Ok(device + " is a terminal device"));
+  } else {
+    findings.push_back(Fail(device + " is not a terminal device, so no serial port"));
+  }
+  CheckAccess(device, node, who, findings);
+  CheckHolders(root, device, findings);
+  CheckServices(root, device, info, findings);
+  DescribeAdapter(info, findings);
+  return findings;
+}
+
+Finding TalkToLogger(SerialLink& port, Clock& clock, int portNumber, const std::vector<std::uint32_t>& rates) {
+  DeviceLink link(port, clock);
+  std::string tried;
+  for (const std::uint32_t rate : rates) {
+    try {
+      link.Port().Open(portNumber, rate, 0, 8, 0, 0, false);
+      link.Port().SetTimeouts(kJobTimeouts);
+      link.ExchangeCommand("\r", "", 0);
+      link.Wait(50);
+      link.ExchangeCommand("Exit\r", "", 0);
+      link.Wait(3);
+      const bool answered = link.ExchangeCommand("Service\r", "Service mode started", 10) == 0;
+      const bool protectedLogger = link.Reply().Contains("Password Required");
+      if (answered) link.ExchangeCommand("Exit\r", "", 0);
+      link.Port().Close();
+      if (answered) {
+        return Ok("a logger answers at " + std::to_string(rate) + " baud" +
+                  (protectedLogger ? " (protected by a security password)" : ""));
+      }
+    } catch (const CSerialException& failure) {
+      link.Port().Close();
+      return Fail("the port does not open: " + failure.ErrorText());
+    }
+    tried += (tried.empty() ? "" : ", ") + std::to_string(rate);
+  }
+  return Fail("no logger answered at " + tried + " baud");
+}
+
+}  // namespace strandix
