@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang-14 (AddressSanitizer + UndefinedBehaviorSanitizer)
-# into build/fuzz and runs each for SECONDS (default 60), two at a time.
+# into build/fuzz and runs each for SECONDS (default 60), three at a time.
 #   scripts/fuzz.sh [SECONDS]
 # A harness that finds a crash stops, leaves its input in build/fuzz/findings/ and makes the
 # script fail. The corpus each harness builds up is kept in build/fuzz/corpus/NAME.
@@ -32,9 +32,9 @@ run() {
 }
 
 status=0
-for ((i = 0; i < ${#harnesses[@]}; i += 2)); do
+for ((i = 0; i < ${#harnesses[@]}; i += 3)); do
   pids=()
-  for name in "${harnesses[@]:i:2}"; do
+  for name in "${harnesses[@]:i:3}"; do
     run "$name" & pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done

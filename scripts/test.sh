@@ -20,10 +20,10 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/tsan -j "$jobs"
 
 status=0
+echo "== Fuzzing: each reader of outside text for a minute =="
+scripts/fuzz.sh 60 || status=1
 echo "== ThreadSanitizer: jobs, threads, emulator =="
 ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test =="
 ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
-echo "== Fuzzing: each reader of outside text for a minute =="
-scripts/fuzz.sh 60 || status=1
 exit $status
