@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "device/DeviceLink.h"
@@ -53,7 +55,16 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
     buttons->addWidget(button);
     buttons->addSpacing(60);
   }
+  running = new QLabel(tr("Running"));
+  running->setObjectName(QStringLiteral("liveRunning"));
+  running->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; }"));
+  running->setVisible(false);
+  buttons->addWidget(running);
   buttons->addStretch(1);
+  // Start is offered only while the reader can start; "Running" shows while it listens.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &CLiveView::ShowReaderState);
+  watch->start(100);
   connect(start, &QPushButton::clicked, this, &CLiveView::OnStart);
   connect(stop, &QPushButton::clicked, this, &CLiveView::OnStop);
 
@@ -89,9 +100,21 @@ void CLiveView::UpdatePage() {
   }
 }
 
-void CLiveView::OnStart() { live_->Start(); }
+void CLiveView::OnStart() {
+  live_->Start();
+  ShowReaderState();
+}
 
-void CLiveView::OnStop() { live_->Stop(); }
+void CLiveView::OnStop() {
+  live_->Stop();
+  ShowReaderState();
+}
+
+void CLiveView::ShowReaderState() {
+  const bool listening = link_.Busy().IsExactly(BusyLive);
+  running->setVisible(listening);
+  start->setEnabled(!link_.Busy().Any());
+}
 
 template <class Work>
 void CLiveView::Post(Work work) {

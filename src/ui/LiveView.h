@@ -10,6 +10,7 @@
 #include "device/LiveReader.h"
 #include "ui/PageView.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -32,6 +33,8 @@ class CLiveView : public CPageView, private LiveSink {
 
   void OnStart();
   void OnStop();
+  // Start enabled only while nothing runs; "Running" while the reader listens.
+  void ShowReaderState();
 
   // The live measurement, for the tests' view of the reader.
   LiveMeasurement* Measurement() const { return live_.get(); }
@@ -41,6 +44,7 @@ class CLiveView : public CPageView, private LiveSink {
   QPushButton* start = nullptr;
   QPushButton* measure = nullptr;
   QPushButton* stop = nullptr;
+  QLabel* running = nullptr;  // shown while the reader listens
 
  private:
   // LiveSink: called on the reader's thread; each call is queued to the window thread, where
