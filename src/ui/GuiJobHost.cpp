@@ -8,6 +8,7 @@
 
 #include "ui/MainFrame.h"
 #include "ui/PasswordRequired.h"
+#include "ui/PortDiagnosis.h"
 
 namespace strandix {
 namespace {
@@ -54,7 +55,7 @@ void GuiJobHost::RunOnWindow(const std::function<void(CMainFrame&)>& work) {
     if (shutdown_) return;
   }
   QMetaObject::invokeMethod(
-      app,
+      &receiver_,
       [this, request, work] {
         bool run;
         {
@@ -79,8 +80,9 @@ void GuiJobHost::ReportProgress(int position) {
 
 void GuiJobHost::ShowFinalMessage(const FinalMessage& message) {
   RunOnWindow([message](CMainFrame& frame) {
+    // The fixed text stays; the detail names the port, its device and the system's reason.
     ShowErrorBox(&frame, QStringLiteral("Error Message"), QString::fromStdString(message.text),
-                 QString::fromStdString(message.systemReason));
+                 DescribePortFailure(frame.JobPort(), QString::fromStdString(message.systemReason)));
   });
 }
 
@@ -114,7 +116,7 @@ void GuiJobHost::PostRefreshAfterJob() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   QMetaObject::invokeMethod(
-      app,
+      &receiver_,
       [this] {
         if (frame_ && !shutdown_) frame_->RefreshAfterJob();
       },
