@@ -127,7 +127,7 @@ TEST_F(CliDeviceCommands, PortHeldByAnotherProgram) {
   StartLogger();
   CSerialPort other;
   other.Open(logger_->SlavePath(), 9600, 0, 8, 0, 0, false);
-  const CliRun run = Run({"delete-memory"});
+  const CliRun run = Run({"delete-memory", "--yes"});
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err, "COM port used by another application\n");
 }
@@ -148,16 +148,38 @@ TEST_F(CliDeviceCommands, SendReportsTheUnconfirmedLines) {
 TEST_F(CliDeviceCommands, SetDefaultAndDeleteMemory) {
   StartLogger();
   std::ofstream(Path("in.txt"), std::ios::binary) << "Name Local\r\n";
-  const CliRun reset = Run({"set-default", "-i", Path("in.txt").string()});
+  const CliRun reset = Run({"set-default", "--yes", "-i", Path("in.txt").string()});
   EXPECT_EQ(reset.status, 0);
   EXPECT_EQ(reset.out.rfind("Name " + logger_->ConfigValue("Name") + "\r\n", 0), 0u);
 
-  const CliRun erase = Run({"delete-memory"});
+  const CliRun erase = Run({"delete-memory", "-y"});
   EXPECT_EQ(erase.status, 0);
   EXPECT_EQ(erase.err, "");
   const std::vector<std::string> lines = logger_->ReceivedLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "DeleteIntMemory"), lines.end());
 }
+
+// Without a terminal to ask on and without --yes, the destructive jobs refuse and send nothing.
+class CliDestructiveJobs : public CliDeviceCommands,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CliDestructiveJobs, RefuseWithoutYesAndSendNothing) {
+  StartLogger();
+  const CliRun run = Run({GetParam()}, "y\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("--yes"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("COM9"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(logger_->ReceivedLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CliDestructiveJobs, ::testing::Values("set-default", "delete-memory"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 TEST_F(CliDeviceCommands, BadUsageAndUnreadableFiles) {
   EXPECT_EQ(Run({"retrieve", "--port", "USB0"}).status, 2);
