@@ -50,8 +50,12 @@ std::string TakeField(std::string_view& line, char separator) {
 
 std::vector<std::string> BuildLiveValueColumns(const std::array<OutputChannel, kOutputRows>& outputs) {
   std::vector<std::string> columns;
-  for (const OutputChannel& output : outputs) {
-    if (output.input != "0") columns.push_back(output.alias);
+  for (std::size_t n = 0; n < outputs.size(); ++n) {
+    const OutputChannel& output = outputs[n];
+    // An output without an alias is headed by its name on the output page.
+    if (output.input != "0") {
+      columns.push_back(output.alias.empty() ? "OUT" + std::to_string(n + 1) : output.alias);
+    }
     if (output.min == 1) columns.emplace_back("Min");
     if (output.max == 1) columns.emplace_back("Max");
     if (output.sdev == 1) columns.emplace_back("Stdev");

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -68,6 +70,43 @@ std::error_code WriteFileBytes(const std::filesystem::path& path, std::string_vi
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
   return file.Close();
+}
+
+namespace {
+
+// The first word of a line: the text before its first blank.
+std::string_view FirstWord(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+// The first words of the lines the setup file writes, taken from the writer itself.
+const std::set<std::string, std::less<>>& SetupFileWords() {
+  static const std::set<std::string, std::less<>> words = [] {
+    std::set<std::string, std::less<>> found;
+    auto defaults = std::make_unique<LoggerConfiguration>();
+    ResetToDefaults(*defaults);
+    for (const Text& line : SetupScriptLines(*defaults)) found.emplace(FirstWord(line));
+    return found;
+  }();
+  return words;
+}
+
+bool IsSetupLine(std::string_view line) {
+  const std::string_view word = FirstWord(line);
+  if (word.size() == line.size() || !SetupFileWords().contains(word)) return false;
+  if (word.size() != 1) return true;
+  // A channel line: the table letter, a blank, the row number and a comma.
+  std::string_view rest = line.substr(2);
+  const std::size_t digits = rest.find_first_not_of("0123456789");
+  return digits > 0 && digits != std::string_view::npos && rest[digits] == ',';
+}
+
+}  // namespace
+
+bool IsSetupScript(std::string_view text) {
+  for (std::size_t end = text.find("\r\n"); end != std::string_view::npos; end = text.find("\r\n")) {
+    if (IsSetupLine(text.substr(0, end))) return true;
+    text.remove_prefix(end + 2);
+  }
+  return false;
 }
 
 std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfiguration& config) {

@@ -21,6 +21,12 @@ std::error_code WriteFileBytes(const std::filesystem::path& path, std::string_vi
 // reset first. When the file cannot be read, the configuration is unchanged.
 std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfiguration& config);
 
+// True when at least one line of the text is a line of the setup-file form: ended by CR LF and
+// beginning with a keyword the setup file writes ("Name ", "MeasInterval ", ...) or with a channel
+// line's table letter and row number ("a 3,"). A file without such a line is not a setup file;
+// opening it would change nothing.
+bool IsSetupScript(std::string_view text);
+
 // Writes the configuration as a setup file (192 lines, CR LF). The file is only created or
 // truncated once the whole content is ready.
 std::error_code SaveSetupFile(const std::filesystem::path& path, const LoggerConfiguration& config);

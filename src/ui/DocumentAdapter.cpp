@@ -29,14 +29,18 @@ bool DocumentAdapter::SaveDocument(const std::string& path, std::string& error) 
   return result.status == FileStatus::Done;
 }
 
-void DocumentAdapter::StartJob(JobKind job) {
+bool DocumentAdapter::StartJob(JobKind job) {
   switch (job) {
-    case JobKind::Send: document_.StartSend(); break;
-    case JobKind::Retrieve: document_.StartRetrieve(); break;
-    case JobKind::SetDefault: document_.StartSetDefault(); break;
-    case JobKind::DeleteMemory: document_.StartDeleteMemory(); break;
+    case JobKind::Send: return document_.StartSend();
+    case JobKind::Retrieve: return document_.StartRetrieve();
+    case JobKind::SetDefault: return document_.StartSetDefault();
+    case JobKind::DeleteMemory: return document_.StartDeleteMemory();
   }
+  return false;
 }
+
+bool DocumentAdapter::JobRunning() const { return document_.IsJobRunning(); }
+JobResult DocumentAdapter::LastJobResult() { return document_.WaitForJob(); }
 
 void DocumentAdapter::StopJobs() {
   host_.Shutdown();

@@ -19,7 +19,9 @@ class DocumentAdapter final : public FrameDocument {
   bool NewDocument() override;
   bool OpenDocument(const std::string& path, std::string& error) override;
   bool SaveDocument(const std::string& path, std::string& error) override;
-  void StartJob(JobKind job) override;
+  bool StartJob(JobKind job) override;
+  bool JobRunning() const override;
+  JobResult LastJobResult() override;
   void StopJobs() override;
 
  private:

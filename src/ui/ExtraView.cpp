@@ -102,10 +102,13 @@ CExtraView::CExtraView(PageHost& host, QWidget* parent) : CPageView(10, host, pa
   memoryProgress->setTextVisible(false);
   memoryProgress->setMinimumWidth(280);
   deleteMemory = new QPushButton(tr("Delete Internal Memory"));
+  deleteMemory->setObjectName("deleteMemory");
+  memoryProgress->setObjectName("memoryProgress");
   deleteMemory->setAutoDefault(false);
   deleteMemory->setMinimumHeight(32);
   memoryColumn->addWidget(memoryProgress);
   memoryColumn->addWidget(deleteMemory);
+  AddJobButton(deleteMemory);
   connect(deleteMemory, &QPushButton::clicked, this, [this] { StartJobFromPage(JobKind::DeleteMemory); });
 
   auto* form = new QWidget;

@@ -20,6 +20,8 @@ class CExtraView : public CPageView {
   void UpdatePage() override {}
   // Job progress goes to the "INTERNAL MEMORY" bar while this page is in front.
   QProgressBar* ProgressBar() const override { return memoryProgress; }
+  // The memory bar belongs to the delete job: other jobs' progress is not shown here.
+  bool ShowsProgressOf(JobKind job) const override { return job == JobKind::DeleteMemory; }
 
   QLineEdit* latitude = nullptr;
   QLineEdit* longitude = nullptr;

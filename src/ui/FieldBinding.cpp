@@ -154,6 +154,20 @@ void SetControlText(QWidget* control, const QString& text) {
   }
 }
 
+void WatchEdits(QWidget* control, QObject* context, const std::function<void()>& edited) {
+  // Only the signals of user actions: a load sets the value without emitting them.
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    QObject::connect(edit, &QLineEdit::textEdited, context, edited);
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    QObject::connect(combo, &QComboBox::activated, context, edited);
+    if (QLineEdit* line = combo->lineEdit()) {
+      QObject::connect(line, &QLineEdit::textEdited, context, edited);
+    }
+  } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    QObject::connect(box, &QCheckBox::clicked, context, edited);
+  }
+}
+
 Binding BindText(QLineEdit* control, FieldAccess<Text> field) {
   Binding b;
   b.control = control;

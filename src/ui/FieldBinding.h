@@ -60,7 +60,14 @@ struct Binding {
   std::function<void(LoggerConfiguration&)> load;
   // Control to field: nothing on success, else the message; the field is untouched then.
   std::function<std::optional<QString>(LoggerConfiguration&)> store;
+  // False for fields that are not part of a setup file (the PC COM panel's): editing them does
+  // not make the document differ from its file.
+  bool tracked = true;
 };
+
+// Calls `edited` whenever the user changes the control (typing, picking, ticking); loading a
+// value into it does not count. `context` ends the connection when it goes away.
+void WatchEdits(QWidget* control, QObject* context, const std::function<void()>& edited);
 
 Binding BindText(QLineEdit* control, FieldAccess<Text> field);
 Binding BindText(QComboBox* control, FieldAccess<Text> field);

@@ -1,6 +1,7 @@
 #include "ui/FieldCheck.h"
 
 #include <QEventLoop>
+#include <QPalette>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -17,8 +18,15 @@ void Mark(QLineEdit* edit, const std::vector<FieldMessage>& messages) {
     return;
   }
   edit->setProperty(kFieldInvalidProperty, invalid);
-  edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { background-color: #ffe4e1; border: 1px solid #c62828; }")
-                              : QString());
+  // A tinted background through the palette: unlike a style sheet it leaves the box's size and
+  // frame as they are, so the form does not shift when a field turns invalid.
+  if (invalid) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QColor(0xff, 0xe4, 0xe1));
+    edit->setPalette(palette);
+  } else {
+    edit->setPalette(QPalette());  // back to the inherited colours
+  }
   edit->setToolTip(invalid ? QString::fromStdString(messages.front().text) : QString());
 }
 

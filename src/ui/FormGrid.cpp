@@ -27,4 +27,49 @@ QLabel* AddRowLabel(QGridLayout* grid, int row, const QString& text) {
   return label;
 }
 
+namespace {
+
+// The grid layout, below `layout`, that holds the control directly.
+QGridLayout* GridHolding(QLayout* layout, QWidget* control) {
+  if (!layout) return nullptr;
+  auto* grid = qobject_cast<QGridLayout*>(layout);
+  if (grid && grid->indexOf(control) >= 0) return grid;
+  for (int i = 0; i < layout->count(); ++i) {
+    if (QGridLayout* inner = GridHolding(layout->itemAt(i)->layout(), control)) return inner;
+  }
+  return nullptr;
+}
+
+QLabel* LabelAt(QGridLayout* grid, int row, int column) {
+  if (row < 0 || column < 0) return nullptr;
+  QLayoutItem* item = grid->itemAtPosition(row, column);
+  auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+  return label && !label->text().isEmpty() ? label : nullptr;
+}
+
+}  // namespace
+
+void NameFromGrid(QWidget* control) {
+  if (!control || !control->accessibleName().isEmpty() || !control->parentWidget()) return;
+  QWidget* placed = control;
+  QGridLayout* grid = GridHolding(control->parentWidget()->layout(), control);
+  if (!grid && control->parentWidget()->parentWidget()) {
+    // A control grouped with others in one cell (hour and minute) is named after that cell.
+    placed = control->parentWidget();
+    grid = GridHolding(placed->parentWidget()->layout(), placed);
+  }
+  if (!grid) return;
+  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+  grid->getItemPosition(grid->indexOf(placed), &row, &column, &rowSpan, &columnSpan);
+  QLabel* header = row > 0 ? LabelAt(grid, 0, column) : nullptr;
+  QLabel* left = LabelAt(grid, row, column - 1);
+  QLabel* rowLabel = left ? left : (column > 0 ? LabelAt(grid, row, 0) : nullptr);
+  QStringList parts;
+  if (rowLabel) parts << rowLabel->text().remove('&');
+  if (header) parts << header->text().remove('&');
+  if (parts.isEmpty()) return;
+  control->setAccessibleName(parts.join(' ').replace('\n', ' '));
+  if (left && !header && !left->buddy()) left->setBuddy(control);
+}
+
 }  // namespace strandix

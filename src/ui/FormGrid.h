@@ -19,4 +19,11 @@ QLabel* HeaderLabel(QGridLayout* grid, int column);
 // Adds the row label ("AIN1", ...) of row `row` (counted from 1, below the header).
 QLabel* AddRowLabel(QGridLayout* grid, int row, const QString& text);
 
+// Gives a control of a form grid the accessible name that says what it is, taken from the
+// labels the form shows for it: the row label and the column header ("AIN3 MEASURE") in a row
+// form, the label to its left ("Latitude") in a labelled form, where that label also becomes
+// the control's buddy. A control with an accessible name already, or outside any grid, keeps
+// what it has.
+void NameFromGrid(QWidget* control);
+
 }  // namespace strandix

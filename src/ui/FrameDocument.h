@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "device/Jobs.h"
 #include "ui/PageHost.h"
 
 namespace strandix {
@@ -28,8 +29,12 @@ class FrameDocument {
   // Writes the configuration as a setup file; false with a reason when it could not be written.
   virtual bool SaveDocument(const std::string& path, std::string& error) = 0;
 
-  // Starts a device job unless a busy flag is set; silent when refused.
-  virtual void StartJob(JobKind job) = 0;
+  // Starts a device job unless a busy flag is set; false (and nothing shown) when refused.
+  virtual bool StartJob(JobKind job) = 0;
+  // True while a device job other than the live reader runs.
+  virtual bool JobRunning() const = 0;
+  // What the last started job ended with; call once JobRunning() is false (waits for its thread).
+  virtual JobResult LastJobResult() = 0;
   // Stops a running job at its next exchange and waits until its port is closed.
   virtual void StopJobs() = 0;
 };

@@ -11,6 +11,7 @@
 #include "device/Jobs.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordRequired.h"
+#include "ui/PortDiagnosis.h"
 
 namespace strandix {
 namespace {
@@ -69,7 +70,7 @@ void GuiJobHost::RunOnWindow(const std::function<void(CMainFrame&)>& work) {
     if (shutdown_) return;
   }
   QMetaObject::invokeMethod(
-      app,
+      &receiver_,
       [this, request, work] {
         bool run;
         {
@@ -94,10 +95,12 @@ void GuiJobHost::ReportProgress(int position) {
 
 void GuiJobHost::ShowFinalMessage(const FinalMessage& message) {
   RunOnWindow([message](CMainFrame& frame) {
+    // The fixed text stays; the detail names the port, its device and the system's reason.
     std::function<void()> diagnose;
     if (IsPortFailure(message.text)) diagnose = [&frame] { frame.DiagnosePort(); };
     ShowErrorBox(&frame, QStringLiteral("Error Message"), QString::fromStdString(message.text),
-                 QString::fromStdString(message.systemReason), diagnose);
+                 DescribePortFailure(frame.JobPort(), QString::fromStdString(message.systemReason)),
+                 diagnose);
   });
 }
 
@@ -131,7 +134,7 @@ void GuiJobHost::PostRefreshAfterJob() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   QMetaObject::invokeMethod(
-      app,
+      &receiver_,
       [this] {
         if (frame_ && !shutdown_) frame_->RefreshAfterJob();
       },

@@ -8,6 +8,7 @@
 // job never blocks on a window that is gone, and closing the window while a job runs can stop
 // and join the job without a deadlock.
 
+#include <QObject>
 #include <QPointer>
 
 #include <condition_variable>
@@ -39,6 +40,9 @@ class GuiJobHost final : public JobHost {
   // Runs work on the window thread and waits until it has run or the host is shut down.
   void RunOnWindow(const std::function<void(CMainFrame&)>& work);
 
+  // The receiver of the work posted to the window thread: work still queued when the host goes
+  // away is dropped with it instead of running on a destroyed host.
+  QObject receiver_;
   QPointer<CMainFrame> frame_;
   std::mutex mutex_;
   std::condition_variable done_;

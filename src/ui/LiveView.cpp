@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "device/DeviceLink.h"
@@ -67,6 +68,11 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
     buttons->addWidget(button);
     buttons->addSpacing(60);
   }
+  running = new QLabel(tr("Running"));
+  running->setObjectName(QStringLiteral("liveRunning"));
+  running->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; }"));
+  running->setVisible(false);
+  buttons->addWidget(running);
   buttons->addStretch(1);
   recordingNote_ = new QLabel;
   recordingNote_->setObjectName(QStringLiteral("liveRecordingNote"));
@@ -82,6 +88,10 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   connect(stopRecording_, &QPushButton::clicked, this, &CLiveView::StopRecording);
   connect(saveChart_, &QPushButton::clicked, this, &CLiveView::OnSaveChart);
   UpdateRecordButtons();
+  // Start is offered only while the reader can start; "Running" shows while it listens.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &CLiveView::ShowReaderState);
+  watch->start(100);
   connect(start, &QPushButton::clicked, this, &CLiveView::OnStart);
   connect(stop, &QPushButton::clicked, this, &CLiveView::OnStop);
 
@@ -128,11 +138,13 @@ void CLiveView::UpdatePage() {
 void CLiveView::OnStart() {
   live_->Start();
   UpdateRecordButtons();
+  ShowReaderState();
 }
 
 void CLiveView::OnStop() {
   live_->Stop();
   StopRecording();
+  ShowReaderState();
 }
 
 void CLiveView::OnRecord() {
@@ -181,6 +193,13 @@ bool CLiveView::SaveChart(const QString& path) {
   if (chart_->SaveImage(path)) return true;
   QMessageBox::warning(this, tr("Save Chart As"), tr("The picture could not be written to %1.").arg(path));
   return false;
+}
+
+void CLiveView::ShowReaderState() {
+  const bool listening = link_.Busy().IsExactly(BusyLive);
+  running->setVisible(listening);
+  start->setEnabled(!link_.Busy().Any());
+  UpdateRecordButtons();
 }
 
 template <class Work>

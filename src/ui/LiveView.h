@@ -49,6 +49,8 @@ class CLiveView : public CPageView, private LiveSink {
   // Writes a PNG of the chart; false (with a message) when the file cannot be written.
   bool SaveChart(const QString& path);
   CLiveChart* Chart() const { return chart_; }
+  // Start enabled only while nothing runs; "Running" while the reader listens.
+  void ShowReaderState();
 
   // The live measurement, for the tests' view of the reader.
   LiveMeasurement* Measurement() const { return live_.get(); }
@@ -58,6 +60,7 @@ class CLiveView : public CPageView, private LiveSink {
   QPushButton* start = nullptr;
   QPushButton* measure = nullptr;
   QPushButton* stop = nullptr;
+  QLabel* running = nullptr;  // shown while the reader listens
 
  private:
   // LiveSink: called on the reader's thread; each call is queued to the window thread, where

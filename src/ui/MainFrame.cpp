@@ -1,7 +1,12 @@
 #include "ui/MainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -9,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -19,7 +25,9 @@
 #include <functional>
 
 #include "device/DeviceLink.h"
+#include "device/Jobs.h"
 #include "model/SharedConfiguration.h"
+#include "script/SetupFile.h"
 #include "ui/AboutDlg.h"
 #include "ui/DiagnoseDialog.h"
 #include "ui/TranscriptWindow.h"
@@ -43,6 +51,9 @@ constexpr const char* kAppTitle = "StrandixSetup";
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kFileFilter = "SetupFiles (*.txt)";
 constexpr const char* kRecentGroup = "Recent File List";
+constexpr const char* kWindowGroup = "Main Window";
+// How long the status bar says that a job succeeded.
+constexpr int kDoneMessageMs = 6000;
 
 using PageFactory = std::function<CPageView*(PageHost&)>;
 
@@ -58,6 +69,15 @@ const std::array<PageFactory, kPageCount>& PageFactories() {
       Make<COutputView>(), Make<CEwsView>(),     Make<CSystemView>(), Make<CModemView>(),
       Make<CLiveView>(),   Make<CExtraView>()};
   return factories;
+}
+
+// The setup file a drag carries: the first local file of its URLs.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
 }
 
 QString WithExtension(QString path) {
@@ -77,8 +97,14 @@ CMainFrame::CMainFrame(FrameDocument& document, QWidget* parent)
   CreateToolBar();
   CreateStatusBar();
   CreatePages();
+  CreatePageKeys();
   LoadRecentFiles();
   UpdateTitle();
+  RestoreWindowState();
+  setAcceptDrops(true);
+  jobWatch_ = new QTimer(this);
+  jobWatch_->setInterval(50);
+  connect(jobWatch_, &QTimer::timeout, this, &CMainFrame::WatchJob);
 }
 
 CMainFrame::~CMainFrame() { StopJobs(); }
@@ -93,6 +119,7 @@ void CMainFrame::CreatePages() {
     page->setObjectName(QStringLiteral("page%1").arg(n));
     pages_[n - 1] = page;
     stack_->addWidget(page);
+    connect(page, &CPageView::edited, this, [this] { SetModified(true); });
   }
   current_ = pages_[0];
   stack_->setCurrentWidget(current_);
@@ -107,30 +134,31 @@ void CMainFrame::CreateMenus() {
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     return action;
   };
-  connect(add(fileMenu_, tr("&New"), tr("Create a new document"), QKeySequence("Ctrl+N")),
-          &QAction::triggered, this, [this] { NewDocument(); });
-  connect(add(fileMenu_, tr("&Open..."), tr("Open an existing document"), QKeySequence("Ctrl+O")),
-          &QAction::triggered, this, &CMainFrame::OnFileOpen);
-  connect(add(fileMenu_, tr("&Save"), tr("Save the active document"), QKeySequence("Ctrl+S")),
+  newAction_ = add(fileMenu_, tr("&New"), tr("Create a new document"), QKeySequence::New);
+  newAction_->setObjectName("fileNew");
+  connect(newAction_, &QAction::triggered, this, &CMainFrame::OnFileNew);
+  openAction_ = add(fileMenu_, tr("&Open..."), tr("Open an existing document"), QKeySequence::Open);
+  openAction_->setObjectName("fileOpen");
+  connect(openAction_, &QAction::triggered, this, &CMainFrame::OnFileOpen);
+  connect(add(fileMenu_, tr("&Save"), tr("Save the active document"), QKeySequence::Save),
           &QAction::triggered, this, &CMainFrame::OnFileSave);
   connect(add(fileMenu_, tr("Save &As..."), tr("Save the active document with a new name")),
           &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
   fileMenu_->addSeparator();
   // No page prints: both stay disabled, so Ctrl+P does nothing.
-  add(fileMenu_, tr("&Print..."), tr("Print the active document"), QKeySequence("Ctrl+P"))
+  add(fileMenu_, tr("&Print..."), tr("Print the active document"), QKeySequence::Print)
       ->setEnabled(false);
   add(fileMenu_, tr("Print Pre&view"), tr("Display full pages"))->setEnabled(false);
   fileMenu_->addSeparator();
   for (int i = 0; i < kRecentFiles; ++i) {
     QAction* action = fileMenu_->addAction(QString());
     action->setStatusTip(tr("Open this document"));
-    connect(action, &QAction::triggered, this, [this, i] {
-      if (i < recent_.size()) OpenDocument(recent_[i]);
-    });
+    connect(action, &QAction::triggered, this, [this, i] { OnOpenRecent(i); });
     recentActions_ << action;
   }
   fileMenu_->addSeparator();
-  exitAction_ = add(fileMenu_, tr("E&xit"), tr("Quit the application; prompts to save documents"));
+  exitAction_ = add(fileMenu_, tr("E&xit"), tr("Quit the application; prompts to save documents"),
+                    QKeySequence::Quit);
   connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -150,6 +178,27 @@ void CMainFrame::CreateMenus() {
           &CMainFrame::OnAbout);
 }
 
+void CMainFrame::CreatePageKeys() {
+  // Ctrl+PgDown / Ctrl+PgUp step through the pages, Alt+1 .. Alt+9 and Alt+0 go to page 1 .. 10.
+  auto key = [this](const QKeySequence& sequence, std::function<void()> go) {
+    auto* action = new QAction(this);
+    action->setShortcut(sequence);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, std::move(go));
+    addAction(action);
+  };
+  auto step = [this](int by) {
+    const int now = current_ ? current_->PageNumber() : 1;
+    SwitchPage((now - 1 + by + kPageCount) % kPageCount + 1);
+  };
+  key(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [step] { step(1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [step] { step(-1); });
+  for (int n = 1; n <= kPageCount; ++n) {
+    const auto digit = static_cast<Qt::Key>(Qt::Key_0 + n % 10);
+    key(QKeySequence(QKeyCombination(Qt::AltModifier, digit)), [this, n] { SwitchPage(n); });
+  }
+}
+
 void CMainFrame::CreateToolBar() {
   toolBar_ = new QToolBar(tr("Toolbar"), this);
   toolBar_->setObjectName("pageToolBar");
@@ -158,9 +207,16 @@ void CMainFrame::CreateToolBar() {
   toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
   toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   toolBar_->layout()->setSpacing(6);
+  // The button of the page in front stays pressed.
+  auto* pageGroup = new QActionGroup(this);
+  pageGroup->setExclusive(true);
   for (int n = 1; n <= kPageCount; ++n) {
     QAction* action = toolBar_->addAction(QString::fromLatin1(kPageCaptions[n - 1]));
     action->setObjectName(QStringLiteral("pageButton%1").arg(n));
+    action->setCheckable(true);
+    action->setChecked(n == 1);
+    pageGroup->addAction(action);
+    pageActions_[n - 1] = action;
     action->setToolTip(QString());
     connect(action, &QAction::triggered, this, [this, n] { SwitchPage(n); });
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action))) {
@@ -180,8 +236,9 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   // The first pane shows the highlighted menu item's prompt, and "Ready" otherwise.
-  connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& text) {
-    if (text.isEmpty()) bar->showMessage(QObject::tr("Ready"));
+  // While a job runs, its description takes the place of "Ready".
+  connect(bar, &QStatusBar::messageChanged, bar, [this, bar](const QString& text) {
+    if (text.isEmpty()) bar->showMessage(IdleStatus());
   });
   bar->showMessage(tr("Ready"));
   // CAP, NUM and SCRL while the lock keys are on; empty where the platform cannot tell.
@@ -218,7 +275,9 @@ void CMainFrame::SwitchPage(int number) {
   CPageView* old = current_;
   CPageView* next = Page(number);
   if (old) old->StorePage();  // a failed conversion has shown its message; the switch goes on
+  if (old) pageActions_[old->PageNumber() - 1]->setChecked(true);
   if (!old || !next || next == old) return;
+  pageActions_[number - 1]->setChecked(true);
   stack_->setCurrentWidget(next);
   current_ = next;
   next->setFocus(Qt::OtherFocusReason);
@@ -245,6 +304,7 @@ void CMainFrame::ApplyVisibilityRules() {
 
 void CMainFrame::ReportProgress(int position) {
   if (!current_) return;
+  if (job_ && !current_->ShowsProgressOf(job_->kind)) return;
   if (QProgressBar* bar = current_->ProgressBar()) bar->setValue(position);
 }
 
@@ -254,8 +314,113 @@ void CMainFrame::RefreshAfterJob() {
   UpdateAllPages();
 }
 
+bool CMainFrame::ConfirmDestructiveJob(JobKind job, const QString& port) {
+  QString question;
+  QString effect;
+  QString action;
+  if (job == JobKind::SetDefault) {
+    question = tr("Set the logger on %1 to its default configuration?").arg(port);
+    effect = tr("Every setting of the logger is replaced by its default value. "
+                "The configuration shown here is not changed.");
+    action = tr("Set Default Config");
+  } else if (job == JobKind::DeleteMemory) {
+    question = tr("Delete the internal memory of the logger on %1?").arg(port);
+    effect = tr("Every measurement stored in the logger is erased. This cannot be undone.");
+    action = tr("Delete Internal Memory");
+  } else {
+    return true;
+  }
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle), question,
+                  QMessageBox::Ok | QMessageBox::Cancel, this);
+  box.setInformativeText(effect);
+  box.button(QMessageBox::Ok)->setText(action);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
+
 void CMainFrame::StartJob(JobKind job) {
-  if (!stopped_) document_.StartJob(job);
+  if (stopped_) return;
+  const QString port = QString::fromStdString(Configuration().Lock()->pcLink.comPort);
+  // A job would be refused while another one or the live reader runs: ask nothing then.
+  if (Link().Busy().Any()) return;
+  if (!ConfirmDestructiveJob(job, port)) return;
+  if (!document_.StartJob(job)) return;  // refused silently: a job or the live reader runs
+  job_ = RunningJob{job, port, {}};
+  job_->clock.start();
+  jobWatch_->start();
+  EnableJobControls(false);
+  statusBar()->showMessage(IdleStatus());
+}
+
+QString CMainFrame::JobPort() const {
+  if (job_) return job_->port;
+  return QString::fromStdString(document_.Configuration().Lock()->pcLink.comPort);
+}
+
+QString CMainFrame::IdleStatus() const {
+  if (!job_) return tr("Ready");
+  switch (job_->kind) {
+    case JobKind::Send: return tr("Sending configuration to %1...").arg(job_->port);
+    case JobKind::Retrieve: return tr("Retrieving configuration from %1...").arg(job_->port);
+    case JobKind::SetDefault: return tr("Setting the logger on %1 to its default configuration...").arg(job_->port);
+    case JobKind::DeleteMemory: return tr("Deleting internal memory on %1...").arg(job_->port);
+  }
+  return tr("Ready");
+}
+
+void CMainFrame::EnableJobControls(bool enabled) {
+  for (CPageView* page : pages_) page->SetJobButtonsEnabled(enabled);
+  newAction_->setEnabled(enabled);
+  openAction_->setEnabled(enabled);
+  for (QAction* action : recentActions_) action->setEnabled(enabled && !action->text().isEmpty());
+  if (enabled) UpdateRecentMenu();
+}
+
+void CMainFrame::WatchJob() {
+  if (document_.JobRunning()) return;
+  jobWatch_->stop();
+  FinishJob(document_.LastJobResult());
+}
+
+void CMainFrame::FinishJob(const JobResult& result) {
+  if (!job_) return;
+  const RunningJob job = *job_;
+  job_.reset();
+  const bool succeeded = result.status == JobOk && !result.stopped;
+  // The configuration now holds what the logger gave (retrieve), or the logger no longer holds
+  // what the document shows (set default): either way it differs from the file.
+  if (succeeded && (job.kind == JobKind::Retrieve || job.kind == JobKind::SetDefault)) {
+    SetModified(true);
+  }
+  // No page keeps a half bar: a job that stopped on an error left its last value.
+  for (CPageView* page : pages_) {
+    if (QProgressBar* bar = page->ProgressBar()) bar->setValue(0);
+  }
+  EnableJobControls(true);
+  statusBar()->showMessage(IdleStatus());
+  if (!succeeded || !result.failedCommands.empty()) return;  // its message box said why
+  QString done;
+  switch (job.kind) {
+    case JobKind::Send:
+      done = tr("Configuration sent to %1 in %2 s")
+                 .arg(job.port)
+                 .arg(QString::number(static_cast<double>(job.clock.elapsed()) / 1000.0, 'f', 1));
+      break;
+    case JobKind::Retrieve: done = tr("Configuration retrieved from %1").arg(job.port); break;
+    case JobKind::SetDefault: done = tr("Default configuration set on %1").arg(job.port); break;
+    case JobKind::DeleteMemory: done = tr("Internal memory deleted"); break;
+  }
+  statusBar()->showMessage(done, kDoneMessageMs);
+}
+
+bool CMainFrame::ConfirmStopJob() {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kAppTitle),
+                  tr("%1\nStop it and close the window?").arg(IdleStatus()),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 bool CMainFrame::NewDocument() {
@@ -263,22 +428,36 @@ bool CMainFrame::NewDocument() {
   path_.clear();
   if (afterNew_) afterNew_();
   InitialiseAllPages();
+  SetModified(false);
   UpdateTitle();
   return true;
 }
 
 bool CMainFrame::OpenDocument(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  // A file without a single setup-file line is refused before anything changes, the title
+  // included, so that a later Save cannot overwrite it with a configuration.
+  std::string bytes;
+  if (!ReadFileBytes(path.toStdString(), bytes) && !IsSetupScript(bytes)) {
+    ForgetRecentFile(absolute);
+    QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
+                         tr("%1 is not a setup file").arg(QFileInfo(path).fileName()));
+    return false;
+  }
   std::string error;
   if (!document_.OpenDocument(path.toStdString(), error)) {
     if (error.empty()) return false;  // a job runs: Open does nothing
+    ForgetRecentFile(absolute);
     QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
                          tr("Cannot open %1.\n%2").arg(path, QString::fromStdString(error)));
     InitialiseAllPages();  // what was read before the failure is shown
+    SetModified(true);     // and it is no longer what any file holds
     return false;
   }
   path_ = QFileInfo(path).absoluteFilePath();
   InitialiseAllPages();
   AddRecentFile(path_);
+  SetModified(false);
   UpdateTitle();
   return true;
 }
@@ -293,31 +472,58 @@ bool CMainFrame::SaveDocument(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (absolute != path_) AddRecentFile(absolute);
   path_ = absolute;
+  SetModified(false);
   UpdateTitle();
   return true;
 }
 
+QString CMainFrame::DocumentName() const {
+  return path_.isEmpty() ? QString::fromLatin1(kUntitled) : QFileInfo(path_).fileName();
+}
+
+bool CMainFrame::MaybeSave(bool withCancel) {
+  if (!IsModified()) return true;
+  QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::Discard;
+  if (withCancel) buttons |= QMessageBox::Cancel;
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                  tr("Save changes to %1?").arg(DocumentName()), buttons, this);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Discard);
+  switch (box.exec()) {
+    case QMessageBox::Save: return OnFileSave();
+    case QMessageBox::Discard: return true;
+    default: return false;
+  }
+}
+
+void CMainFrame::OnFileNew() {
+  if (MaybeSave()) NewDocument();
+}
+
+void CMainFrame::OnOpenRecent(int index) {
+  if (index >= recent_.size()) return;
+  const QString path = recent_[index];
+  if (MaybeSave()) OpenDocument(path);
+}
+
 void CMainFrame::OnFileOpen() {
+  if (!MaybeSave()) return;
   const QString path =
       QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(path_).absolutePath(),
                                    QString::fromLatin1(kFileFilter));
   if (!path.isEmpty()) OpenDocument(path);
 }
 
-void CMainFrame::OnFileSave() {
-  if (path_.isEmpty()) {
-    OnFileSaveAs();
-  } else {
-    SaveDocument(path_);
-  }
+bool CMainFrame::OnFileSave() {
+  return path_.isEmpty() ? OnFileSaveAs() : SaveDocument(path_);
 }
 
-void CMainFrame::OnFileSaveAs() {
+bool CMainFrame::OnFileSaveAs() {
   QFileDialog dialog(this, tr("Save As"), path_, QString::fromLatin1(kFileFilter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("txt");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SaveDocument(WithExtension(dialog.selectedFiles().first()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  return SaveDocument(WithExtension(dialog.selectedFiles().first()));
 }
 
 void CMainFrame::OnAbout() {
@@ -341,8 +547,33 @@ void CMainFrame::DiagnosePort() {
 }
 
 void CMainFrame::UpdateTitle() {
-  const QString name = path_.isEmpty() ? QString::fromLatin1(kUntitled) : QFileInfo(path_).fileName();
-  setWindowTitle(QString::fromLatin1(kAppTitle) + " - " + name);
+  // "[*]" shows the modified mark while the document has unsaved changes.
+  setWindowTitle(QString::fromLatin1(kAppTitle) + " - " + DocumentName() + "[*]");
+}
+
+void CMainFrame::RestoreWindowState() {
+  QSettings settings;
+  settings.beginGroup(kWindowGroup);
+  restoreGeometry(settings.value("geometry").toByteArray());
+  restoreState(settings.value("state").toByteArray());
+}
+
+void CMainFrame::SaveWindowState() const {
+  QSettings settings;
+  settings.beginGroup(kWindowGroup);
+  settings.setValue("geometry", saveGeometry());
+  settings.setValue("state", saveState());
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!job_ && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (job_ || path.isEmpty()) return;
+  event->acceptProposedAction();
+  if (MaybeSave()) OpenDocument(path);
 }
 
 void CMainFrame::LoadRecentFiles() {
@@ -377,6 +608,12 @@ void CMainFrame::AddRecentFile(const QString& path) {
   SaveRecentFiles();
 }
 
+void CMainFrame::ForgetRecentFile(const QString& path) {
+  if (recent_.removeAll(path) == 0) return;
+  UpdateRecentMenu();
+  SaveRecentFiles();
+}
+
 void CMainFrame::UpdateRecentMenu() {
   for (int i = 0; i < kRecentFiles; ++i) {
     QAction* action = recentActions_[i];
@@ -396,6 +633,8 @@ void CMainFrame::UpdateRecentMenu() {
 void CMainFrame::StopJobs() {
   if (stopped_) return;
   stopped_ = true;
+  jobWatch_->stop();
+  job_.reset();
   emit closing();
   document_.StopJobs();
 }
@@ -406,7 +645,27 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (stopped_) {
+    event->accept();
+    return;
+  }
+  if (job_ && document_.JobRunning()) {
+    if (!ConfirmStopJob()) {
+      event->ignore();
+      return;
+    }
+    // Once stopped, the job cannot come back: the save question then offers no Cancel.
+    StopJobs();
+    if (!MaybeSave(false)) {
+      event->ignore();
+      return;
+    }
+  } else if (!MaybeSave()) {
+    event->ignore();
+    return;
+  }
   SaveRecentFiles();
+  SaveWindowState();
   StopJobs();
   event->accept();
 }

@@ -3,12 +3,14 @@
 // of which exactly one is in front. It owns the page registry and page switching, the File
 // commands and the end-of-job refresh.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/PageHost.h"
 
@@ -16,12 +18,14 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class QTimer;
 class QToolBar;
 
 namespace strandix {
 
 class CPageView;
 class FrameDocument;
+struct JobResult;
 
 inline constexpr int kPageCount = 10;
 inline constexpr int kRecentFiles = 4;
@@ -62,6 +66,18 @@ class CMainFrame : public QMainWindow, public PageHost {
   bool OpenDocument(const QString& path);
   bool SaveDocument(const QString& path);
   QString DocumentPath() const { return path_; }
+  // The name the title and the questions show: the file name, or "Untitled".
+  QString DocumentName() const;
+  // True while the configuration differs from what was last made new, opened or saved.
+  bool IsModified() const { return isWindowModified(); }
+  void SetModified(bool modified) { setWindowModified(modified); }
+  // With unsaved changes, asks "Save changes to x.txt?" and saves when told to. True when the
+  // caller may go on (saved, discarded or nothing to save), false on Cancel or a failed save.
+  bool MaybeSave(bool withCancel = true);
+  // True while a job started from this window runs.
+  bool JobRunning() const { return job_.has_value(); }
+  // The COM port of the running job (as the configuration named it when the job started).
+  QString JobPort() const;
   QStringList RecentFiles() const { return recent_; }
 
   // Runs after every successful New, before the pages load the new configuration.
@@ -80,21 +96,43 @@ class CMainFrame : public QMainWindow, public PageHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A setup file dropped on the window is opened, after the unsaved-changes question.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreatePages();
   void CreateMenus();
   void CreateToolBar();
+  void CreatePageKeys();
   void CreateStatusBar();
   void UpdateTitle();
   void AddRecentFile(const QString& path);
+  // A recent file that can no longer be opened leaves the list.
+  void ForgetRecentFile(const QString& path);
   void UpdateRecentMenu();
   void LoadRecentFiles();
+  // Window geometry and toolbar position, kept in the settings store between runs.
+  void RestoreWindowState();
+  void SaveWindowState() const;
   void SaveRecentFiles() const;
+  void OnFileNew();
   void OnFileOpen();
-  void OnFileSave();
-  void OnFileSaveAs();
+  void OnOpenRecent(int index);
+  bool OnFileSave();
+  bool OnFileSaveAs();
   void OnAbout();
+  // Set-default and delete-memory cannot be undone: asks first, naming the port. True to go on.
+  bool ConfirmDestructiveJob(JobKind job, const QString& port);
+  // Runs while a started job is under way; notices its end.
+  void WatchJob();
+  void FinishJob(const JobResult& result);
+  // While a job runs its job buttons, New, Open and the recent files are disabled.
+  void EnableJobControls(bool enabled);
+  // "Ready", or what the running job does.
+  QString IdleStatus() const;
+  // Asks whether the running job should be stopped so the window can close.
+  bool ConfirmStopJob();
 
  public:
   // View > Transcript: the non-modal transcript window, made at the first call.
@@ -109,7 +147,10 @@ class CMainFrame : public QMainWindow, public PageHost {
   std::array<CPageView*, kPageCount> pages_{};
   CPageView* current_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  std::array<QAction*, kPageCount> pageActions_{};
   QMenu* fileMenu_ = nullptr;
+  QAction* newAction_ = nullptr;
+  QAction* openAction_ = nullptr;
   QAction* exitAction_ = nullptr;
   QAction* viewToolBar_ = nullptr;
   QAction* viewStatusBar_ = nullptr;
@@ -117,6 +158,14 @@ class CMainFrame : public QMainWindow, public PageHost {
   QString path_;
   QStringList recent_;
   bool stopped_ = false;
+  // The job this window started, while it runs.
+  struct RunningJob {
+    JobKind kind;
+    QString port;
+    QElapsedTimer clock;
+  };
+  std::optional<RunningJob> job_;
+  QTimer* jobWatch_ = nullptr;
   std::function<void()> afterNew_;
   QDialog* transcriptWindow_ = nullptr;
 };

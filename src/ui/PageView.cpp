@@ -1,17 +1,24 @@
 #include "ui/PageView.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 #include "model/SharedConfiguration.h"
+#include "ui/FormGrid.h"
 
 namespace strandix {
 namespace {
+
+// The space around the PC COM panel.
+constexpr int kPanelGap = 8;
 
 // Gives the failing control the focus with its text selected, so the user can retype.
 void FocusAndSelect(QWidget* control) {
@@ -38,14 +45,46 @@ void CPageView::SetForm(QWidget* form, bool withPcCom) {
   row->setSpacing(12);
   row->addWidget(form, 0, Qt::AlignTop);
   if (withPcCom) {
-    pcCom_ = new CPcComPanel;
-    row->addWidget(pcCom_, 0, Qt::AlignTop);
+    // The panel is not scrolled with the form: it stands in a margin right of the viewport, so
+    // "Send" and "Retrieve" stay in view on a long page.
+    pcCom_ = new CPcComPanel(this);
+    setViewportMargins(0, 0, pcCom_->width() + 2 * kPanelGap, 0);
+    AddJobButton(pcCom_->sendButton());
+    AddJobButton(pcCom_->retrieveButton());
     connect(pcCom_, &CPcComPanel::sendClicked, this, [this] { StartJobFromPage(JobKind::Send); });
     connect(pcCom_, &CPcComPanel::retrieveClicked, this,
             [this] { StartJobFromPage(JobKind::Retrieve); });
   }
   row->addStretch(1);
   setWidget(content);
+}
+
+void CPageView::SetBindings(std::vector<Binding> bindings) {
+  for (const Binding& binding : bindings) {
+    const bool watched = std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) {
+      return b.control == binding.control;
+    });
+    if (binding.tracked && !watched) WatchEdits(binding.control, this, [this] { emit edited(); });
+  }
+  bindings_ = std::move(bindings);
+}
+
+bool CPageView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) PlacePcCom();
+  return QScrollArea::viewportEvent(event);
+}
+
+void CPageView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  PlacePcCom();
+}
+
+void CPageView::PlacePcCom() {
+  if (!pcCom_) return;
+  const QRect view = viewport()->geometry();
+  const int height = std::min(pcCom_->sizeHint().height(), std::max(0, view.height() - kPanelGap));
+  pcCom_->setGeometry(view.right() + 1 + kPanelGap, view.top() + kPanelGap, pcCom_->width(),
+                      std::max(height, pcCom_->minimumSizeHint().height()));
 }
 
 void CPageView::LoadPage() {
@@ -75,6 +114,11 @@ bool CPageView::StorePage() {
 }
 
 void CPageView::InitialisePage() {
+  if (!named_) {
+    // The form is complete now: every bound control takes its name from the labels around it.
+    named_ = true;
+    for (const Binding& binding : bindings_) NameFromGrid(binding.control);
+  }
   LoadPage();
   UpdatePage();
   if (pcCom_) {
@@ -87,6 +131,10 @@ void CPageView::InitialisePage() {
 void CPageView::UpdatePage() { host_.ApplyVisibilityRules(); }
 
 QProgressBar* CPageView::ProgressBar() const { return pcCom_ ? pcCom_->progress() : nullptr; }
+
+void CPageView::SetJobButtonsEnabled(bool enabled) {
+  for (QAbstractButton* button : jobButtons_) button->setEnabled(enabled);
+}
 
 void CPageView::StartJobFromPage(JobKind job) {
   StorePage();

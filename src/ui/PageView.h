@@ -44,6 +44,7 @@
 #include "ui/PcComPanel.h"
 #include "ui/VisibilityRules.h"
 
+class QAbstractButton;
 class QGroupBox;
 class QProgressBar;
 
@@ -70,6 +71,11 @@ class CPageView : public QScrollArea {
 
   // The bar that shows job progress while this page is in front; nullptr drops the reports.
   virtual QProgressBar* ProgressBar() const;
+  // Whether that bar shows the progress of this kind of job.
+  virtual bool ShowsProgressOf(JobKind) const { return true; }
+
+  // Enables or disables every button of the page that starts a device job.
+  void SetJobButtonsEnabled(bool enabled);
 
   // The page's visibility rules, or nullptr when it has none.
   virtual const VisibilityTable* Visibility() const { return nullptr; }
@@ -82,20 +88,34 @@ class CPageView : public QScrollArea {
   CPcComPanel* PcCom() const { return pcCom_; }
   const std::vector<Binding>& Bindings() const { return bindings_; }
   // The page's bindings in binding order; a page declares them once, when it is built.
-  void SetBindings(std::vector<Binding> bindings) { bindings_ = std::move(bindings); }
+  // Every tracked binding's control reports the user's edits through edited().
+  void SetBindings(std::vector<Binding> bindings);
+
+ signals:
+  // The user changed a control bound to a field of the setup file.
+  void edited();
 
  protected:
   PageHost& Host() const { return host_; }
   void SetForm(QWidget* form, bool withPcCom);
+  bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   virtual void BuildPageLists() {}
   // Stores the page (its result does not matter: a failure was shown) and starts the job.
   void StartJobFromPage(JobKind job);
+  // A button that starts a device job: disabled while any job runs.
+  void AddJobButton(QAbstractButton* button) { jobButtons_.push_back(button); }
 
  private:
+  // Keeps the PC COM panel beside the viewport, at the top.
+  void PlacePcCom();
+
   int number_;
   PageHost& host_;
   CPcComPanel* pcCom_ = nullptr;
   std::vector<Binding> bindings_;
+  std::vector<QAbstractButton*> jobButtons_;
+  bool named_ = false;
 };
 
 // Appends the bindings of `more` to `bindings`.

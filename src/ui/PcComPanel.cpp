@@ -16,6 +16,13 @@
 #include "ui/DropDowns.h"
 
 namespace strandix {
+namespace {
+// The panel's fields are the PC's link settings, never written to a setup file.
+Binding Untracked(Binding binding) {
+  binding.tracked = false;
+  return binding;
+}
+}  // namespace
 
 namespace {
 
@@ -58,13 +65,20 @@ CPcComPanel::CPcComPanel(QWidget* parent)
   send_->setObjectName("send");
   retrieve_->setObjectName("retrieve");
 
+  comPort_->setAccessibleName(tr("COM port"));
+  pcBaud_->setAccessibleName(tr("PC bit rate"));
+  deviceName_->setAccessibleName(tr("Select Device"));
+  progress_->setAccessibleName(tr("Job progress"));
+
   auto* group = new QGroupBox(tr("PC COM"));
   auto* grid = new QGridLayout(group);
   grid->addWidget(comPort_, 0, 0, 1, 2);
   grid->addWidget(pcBaud_, 1, 0);
   grid->addWidget(new QLabel(tr("bps")), 1, 1);
   grid->addWidget(setSystemTime_, 2, 0, 1, 2);
-  grid->addWidget(new QLabel(tr("Select Device")), 3, 0, 1, 2);
+  auto* deviceLabel = new QLabel(tr("Select Device"));
+  deviceLabel->setBuddy(deviceName_);
+  grid->addWidget(deviceLabel, 3, 0, 1, 2);
   grid->addWidget(deviceName_, 4, 0, 1, 2);
   grid->setColumnStretch(0, 1);
 
@@ -92,13 +106,17 @@ CPcComPanel::CPcComPanel(QWidget* parent)
   connect(retrieve_, &QPushButton::clicked, this, &CPcComPanel::retrieveClicked);
 }
 
-Binding CPcComPanel::ComPortBinding() const { return BindText(comPort_, FIELD(pcLink.comPort)); }
-Binding CPcComPanel::PcBaudBinding() const { return BindText(pcBaud_, FIELD(pcLink.pcBaud)); }
+Binding CPcComPanel::ComPortBinding() const {
+  return Untracked(BindText(comPort_, FIELD(pcLink.comPort)));
+}
+Binding CPcComPanel::PcBaudBinding() const {
+  return Untracked(BindText(pcBaud_, FIELD(pcLink.pcBaud)));
+}
 Binding CPcComPanel::SetSystemTimeBinding() const {
-  return BindFlag(setSystemTime_, FIELD(pcLink.setSystemTime));
+  return Untracked(BindFlag(setSystemTime_, FIELD(pcLink.setSystemTime)));
 }
 Binding CPcComPanel::DeviceNameBinding() const {
-  return BindText(deviceName_, FIELD(pcLink.deviceName));
+  return Untracked(BindText(deviceName_, FIELD(pcLink.deviceName)));
 }
 
 std::vector<Binding> CPcComPanel::Bindings(Order order) const {
@@ -107,6 +125,7 @@ std::vector<Binding> CPcComPanel::Bindings(Order order) const {
   }
   return {PcBaudBinding(), ComPortBinding(), SetSystemTimeBinding(), DeviceNameBinding()};
 }
+
 
 void CPcComPanel::RebuildComList(const LoggerConfiguration& config) {
   QStringList ports;

@@ -111,11 +111,13 @@ CSystemView::CSystemView(PageHost& host, QWidget* parent) : CPageView(7, host, p
   displaySizeLabel = addRow("DisplaySize", displaySize);
 
   setDefault = new QPushButton(tr("Set Default Config"));
+  setDefault->setObjectName("setDefault");
   setDefault->setAutoDefault(false);
   setDefault->setMinimumHeight(32);
   grid->addWidget(setDefault, line, 3, Qt::AlignRight | Qt::AlignBottom);
   grid->setColumnMinimumWidth(2, 40);
   grid->setColumnStretch(3, 1);
+  AddJobButton(setDefault);
   connect(setDefault, &QPushButton::clicked, this, [this] { StartJobFromPage(JobKind::SetDefault); });
 
   WatchField(name, CheckedField::SystemName);

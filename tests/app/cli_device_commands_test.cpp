@@ -127,7 +127,7 @@ TEST_F(CliDeviceCommands, PortHeldByAnotherProgram) {
   StartLogger();
   CSerialPort other;
   other.Open(logger_->SlavePath(), 9600, 0, 8, 0, 0, false);
-  const CliRun run = Run({"delete-memory"});
+  const CliRun run = Run({"delete-memory", "--yes"});
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err, "COM port used by another application\nstrandix-cli: " + logger_->SlavePath() +
                          ": Port used by another application\n");
@@ -146,9 +146,9 @@ TEST_F(CliDeviceCommands, EveryCommandNamesTheDeviceAndTheSystemsReason) {
   const Case cases[] = {
       {{"retrieve"}, missing, "No such file or directory"},
       {{"send", Path("setup.txt").string()}, missing, "No such file or directory"},
-      {{"set-default"}, missing, "No such file or directory"},
-      {{"delete-memory"}, missing, "No such file or directory"},
-      {{"delete-memory"}, notATerminal, "Inappropriate ioctl for device"},
+      {{"set-default", "--yes"}, missing, "No such file or directory"},
+      {{"delete-memory", "--yes"}, missing, "No such file or directory"},
+      {{"delete-memory", "--yes"}, notATerminal, "Inappropriate ioctl for device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command[0] + " " + c.device);
@@ -177,11 +177,11 @@ TEST_F(CliDeviceCommands, SendReportsTheUnconfirmedLines) {
 TEST_F(CliDeviceCommands, SetDefaultAndDeleteMemory) {
   StartLogger();
   std::ofstream(Path("in.txt"), std::ios::binary) << "Name Local\r\n";
-  const CliRun reset = Run({"set-default", "-i", Path("in.txt").string()});
+  const CliRun reset = Run({"set-default", "--yes", "-i", Path("in.txt").string()});
   EXPECT_EQ(reset.status, 0);
   EXPECT_EQ(reset.out.rfind("Name " + logger_->ConfigValue("Name") + "\r\n", 0), 0u);
 
-  const CliRun erase = Run({"delete-memory"});
+  const CliRun erase = Run({"delete-memory", "-y"});
   EXPECT_EQ(erase.status, 0);
   EXPECT_EQ(erase.err, "");
   const std::vector<std::string> lines = logger_->ReceivedLines();
@@ -202,7 +202,7 @@ TEST_F(CliDeviceCommands, BadLinkValuesAreUsageErrorsBeforeAnythingIsOpened) {
       {"retrieve", "--baud", "99999999999999999999"},
       {"retrieve", "--baud", "4294976896"},
       {"retrieve", "--baud", "9600bps"},
-      {"delete-memory", "--baud", "300"},
+      {"delete-memory", "--baud", "300", "--yes"},
       {"live", "--port", "COM0", "--seconds", "0"},
       {"live", "--device", "", "--seconds", "0"},
   };
@@ -217,10 +217,33 @@ TEST_F(CliDeviceCommands, BadLinkValuesAreUsageErrorsBeforeAnythingIsOpened) {
   ::unsetenv("STRANDIX_PORTS_DIR");
   // Every rate of the list is taken.
   for (const std::string rate : {"1200", "2400", "9600", "19200", "38400", "57600", "115200"}) {
-    const CliRun run = Run({"delete-memory", "--baud", rate, "--device", Path("no-such-tty").string()});
+    const CliRun run =
+        Run({"delete-memory", "--yes", "--baud", rate, "--device", Path("no-such-tty").string()});
     EXPECT_EQ(run.status, 6) << rate;
   }
 }
+
+// Without a terminal to ask on and without --yes, the destructive jobs refuse and send nothing.
+class CliDestructiveJobs : public CliDeviceCommands,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CliDestructiveJobs, RefuseWithoutYesAndSendNothing) {
+  StartLogger();
+  const CliRun run = Run({GetParam()}, "y\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("--yes"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("COM9"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(logger_->ReceivedLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CliDestructiveJobs, ::testing::Values("set-default", "delete-memory"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 TEST_F(CliDeviceCommands, BadUsageAndUnreadableFiles) {
   EXPECT_EQ(Run({"retrieve", "--port", "USB0"}).status, 2);

@@ -71,7 +71,7 @@ TEST_P(CliPasswordPrompt, TerminalGetsItsEchoBackWhenASignalEndsThePrompt) {
   posix_spawn_file_actions_adddup2(&actions, terminal, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
   const std::string device = logger.SlavePath();
-  const char* argv[] = {STRANDIX_CLI_PATH, "delete-memory", "--port", "COM9", "--device",
+  const char* argv[] = {STRANDIX_CLI_PATH, "delete-memory", "--yes", "--port", "COM9", "--device",
                         device.c_str(), nullptr};
   pid_t child = 0;
   ASSERT_EQ(::posix_spawn(&child, STRANDIX_CLI_PATH, &actions, nullptr, const_cast<char**>(argv),

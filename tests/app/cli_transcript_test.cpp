@@ -71,7 +71,7 @@ TEST_F(CliTranscript, RetrieveWritesItOwnerOnlyWithThePasswordMasked) {
 }
 
 TEST_F(CliTranscript, AFailedJobStillWritesIt) {
-  const int status = Run({"delete-memory"}, (dir_ / "no-such-tty").string());
+  const int status = Run({"delete-memory", "--yes"}, (dir_ / "no-such-tty").string());
   EXPECT_EQ(status, 6);
   const std::string text = ReadTranscript();
   EXPECT_NE(text.find("--  Failed: "), std::string::npos) << text;

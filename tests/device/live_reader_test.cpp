@@ -23,8 +23,9 @@ TEST(LiveColumns, AliasAndStatisticsColumnsInRowOrder) {
   outputs[0] = {"A1_PT100", 1, 0, 1, 0, "P1", "TEMP"};
   outputs[1] = {"0", 1, 1, 0, 0, "P1", "UNUSED"};  // input "0": no alias column, yet "Min", "Max"
   outputs[5] = {"D2", 0, 0, 0, 0, "P1", "RAIN"};
+  outputs[11] = {"A3", 0, 0, 0, 0, "P1", ""};  // no alias: headed by its output name
   EXPECT_EQ(BuildLiveValueColumns(outputs),
-            (std::vector<std::string>{"TEMP", "Min", "Stdev", "Min", "Max", "RAIN"}));
+            (std::vector<std::string>{"TEMP", "Min", "Stdev", "Min", "Max", "RAIN", "OUT12"}));
 }
 
 // ---- the date test -------------------------------------------------------------------------

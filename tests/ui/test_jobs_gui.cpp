@@ -1,6 +1,9 @@
 // The whole application against the emulated logger on a pseudo-terminal, as the demo runs it:
 // retrieve from the page in front, the password dialog of a protected logger, the final
 // message boxes, and closing the window while a job runs.
+#include <grp.h>
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -8,6 +11,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QtTest>
 
 #include "device/DeviceLink.h"
@@ -17,6 +22,7 @@
 #include "ui/AnalogView.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordRequired.h"
+#include "ui/PortDiagnosis.h"
 #include "ui/VantrelSetupApp.h"
 #include "ui/support/FrameFixture.h"
 #include "ui/support/ModalCatcher.h"
@@ -64,6 +70,43 @@ class JobsGuiTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void messageDetailNamesThePortItsDeviceAndTheCause_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("missing device") << "COM7" << "No such file or directory"
+                                    << "COM7 is /dev/ttyS6: No such file or directory";
+    QTest::newRow("usb adapter") << "COM33" << "" << "COM33 is /dev/ttyUSB0";
+    QTest::newRow("no device at all") << "COM250" << "No such file or directory"
+                                      << "COM250 names no serial device.";
+  }
+  void messageDetailNamesThePortItsDeviceAndTheCause() {
+    QFETCH(QString, port);
+    QFETCH(QString, reason);
+    QFETCH(QString, detail);
+    QTemporaryDir ports;  // no entries: the default mapping applies
+    qputenv("STRANDIX_PORTS_DIR", ports.path().toLocal8Bit());
+    QCOMPARE(DescribePortFailure(port, reason), detail);
+  }
+
+  void permissionDeniedNamesTheGroupOfTheDevice() {
+    QTemporaryDir ports;
+    const QString device = ports.filePath("ttyS6");
+    {
+      QFile file(device);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(device, ports.filePath("COM7")));
+    qputenv("STRANDIX_PORTS_DIR", ports.path().toLocal8Bit());
+    struct stat info {};
+    QCOMPARE(::stat(device.toLocal8Bit().constData(), &info), 0);
+    const QString group = QString::fromLocal8Bit(::getgrgid(info.st_gid)->gr_name);
+    const QString detail = DescribePortFailure("COM7", "Permission denied");
+    QVERIFY2(detail.startsWith("COM7 is " + device + ": Permission denied\n"), qPrintable(detail));
+    QVERIFY2(detail.contains("group \"" + group + "\""), qPrintable(detail));
+    QVERIFY(detail.contains("member"));
+  }
+
   void demoChoosesTheEmulatedLoggersPort() {
     DemoApp demo;
     QVERIFY(demo.started);
@@ -84,7 +127,7 @@ class JobsGuiTest : public QObject {
     }
     DemoApp second({}, path);
     QVERIFY(second.started);
-    QCOMPARE(second.frame().windowTitle(), QString("StrandixSetup - site.txt"));
+    QCOMPARE(second.frame().windowTitle(), QString("StrandixSetup - site.txt[*]"));
     auto* analog = qobject_cast<CAnalogView*>(second.frame().Page(1));
     QVERIFY(analog->row(9).measure->isChecked());
     QCOMPARE(analog->row(9).range->currentText(), QString("78"));
@@ -195,7 +238,7 @@ class JobsGuiTest : public QObject {
     QVERIFY(!modals.seen[0].text.contains("4711"));
   }
 
-  void secondPressWhileAJobRunsOnlyStoresThePage() {
+  void secondPressWhileAJobRunsIsNotOffered() {
     DemoApp demo;
     QVERIFY(demo.started);
     ModalCatcher modals;
@@ -204,21 +247,153 @@ class JobsGuiTest : public QObject {
     });
     demo.retrieve();
     QVERIFY(demo.busy());
-    auto* analog = qobject_cast<CAnalogView*>(demo.frame().Page(1));
-    analog->row(0).sensor->setEditText("Second press");
+    // The job buttons are disabled while the job runs: a second press starts nothing.
+    QPushButton* retrieve = demo.frame().Page(1)->PcCom()->retrieveButton();
+    QVERIFY(!retrieve->isEnabled());
     demo.retrieve();
-    {
-      auto config = demo.app.Document().Configuration().Lock();
-      QCOMPARE(config->analog[0].sensor, std::string("Second press"));
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.frame().JobRunning(), kJobTimeoutMs);
+    QVERIFY(retrieve->isEnabled());
+    const std::vector<std::string> lines = demo.app.DemoLogger()->ReceivedLines();
+    QCOMPARE(std::count(lines.begin(), lines.end(), std::string("SerialDriver?")), 1);
     QVERIFY(modals.seen.isEmpty());
+  }
+
+  void destructiveJobsAskFirst_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    const QString setDefault = "Set the logger on COM200 to its default configuration?";
+    const QString erase = "Delete the internal memory of the logger on COM200?";
+    QTest::newRow("set default, cancel") << 7 << "setDefault" << setDefault << "SetDefaultConfig"
+                                         << int(QMessageBox::Cancel);
+    QTest::newRow("set default, go on") << 7 << "setDefault" << setDefault << "SetDefaultConfig"
+                                        << int(QMessageBox::Ok);
+    QTest::newRow("delete memory, cancel") << 10 << "deleteMemory" << erase << "DeleteIntMemory"
+                                           << int(QMessageBox::Cancel);
+    QTest::newRow("delete memory, go on") << 10 << "deleteMemory" << erase << "DeleteIntMemory"
+                                          << int(QMessageBox::Ok);
+  }
+  void destructiveJobsAskFirst() {
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    QFETCH(QString, question);
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerBox = [answer](const SeenModal& seen) {
+      return seen.title == "StrandixSetup" ? answer : int(QMessageBox::Ok);
+    };
+    demo.frame().SwitchPage(page);
+    auto* press = demo.frame().Page(page)->findChild<QPushButton*>(button);
+    QVERIFY(press);
+    QTest::mouseClick(press, Qt::LeftButton);
+    QVERIFY(!modals.seen.isEmpty());
+    QCOMPARE(modals.seen[0].text, question);
+    QCOMPARE(modals.seen[0].defaultButton, int(QMessageBox::Cancel));
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    const std::vector<std::string> lines = demo.app.DemoLogger()->ReceivedLines();
+    const bool sent = std::find(lines.begin(), lines.end(), command.toStdString()) != lines.end();
+    if (answer == int(QMessageBox::Cancel)) {
+      QVERIFY(lines.empty());
+    } else {
+      QVERIFY(sent);
+    }
+  }
+
+  void aJobDisablesTheJobControlsAndSaysWhatRuns() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) {
+      s.replyDelay = std::chrono::milliseconds(20);
+    });
+    QList<QPushButton*> buttons;
+    for (const char* name : {"send", "retrieve", "setDefault", "deleteMemory"}) {
+      buttons << demo.frame().findChildren<QPushButton*>(name);
+    }
+    QCOMPARE(buttons.size(), 8 * 2 + 2);
+    QAction* newAction = demo.frame().findChild<QAction*>("fileNew");
+    QAction* openAction = demo.frame().findChild<QAction*>("fileOpen");
+    QVERIFY(newAction && openAction);
+    QTest::mouseClick(demo.frame().Page(1)->PcCom()->sendButton(), Qt::LeftButton);
+    QVERIFY(demo.busy());
+    QCOMPARE(demo.frame().statusBar()->currentMessage(), QString("Sending configuration to COM200..."));
+    for (QPushButton* button : buttons) QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(!newAction->isEnabled());
+    QVERIFY(!openAction->isEnabled());
+    // Progress of another job does not show on the memory bar of the extra page.
+    demo.frame().SwitchPage(10);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.frame().Page(1)->PcCom()->progress()->value() > 0 || !demo.busy(),
+                             kJobTimeoutMs);
+    QCOMPARE(demo.frame().Page(10)->ProgressBar()->value(), 0);
+    demo.frame().SwitchPage(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.frame().JobRunning(), kJobTimeoutMs);
+    QVERIFY2(modals.seen.isEmpty(), qPrintable(modals.Texts().join("|")));
+    for (QPushButton* button : buttons) QVERIFY(button->isEnabled());
+    QVERIFY(newAction->isEnabled());
+    QVERIFY(openAction->isEnabled());
+    for (int n = 1; n <= kPageCount; ++n) {
+      if (QProgressBar* bar = demo.frame().Page(n)->ProgressBar()) QCOMPARE(bar->value(), 0);
+    }
+    const QString done = demo.frame().statusBar()->currentMessage();
+    QVERIFY2(QRegularExpression("^Configuration sent to COM200 in \\d+\\.\\d s$").match(done).hasMatch(),
+             qPrintable(done));
+  }
+
+  void aFailedJobLeavesEveryBarAtZeroAndNamesTheDevice() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    // COM7 stands for a device that is not there.
+    const QString ports = QString::fromLocal8Bit(qgetenv("STRANDIX_PORTS_DIR"));
+    const QString missing = ports + "/ttyS6";
+    QVERIFY(QFile::link(missing, ports + "/COM7"));
+    demo.frame().Page(1)->PcCom()->comPort()->setEditText("COM7");
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.frame().JobRunning(), kJobTimeoutMs);
+    QCOMPARE(modals.seen.size(), 1);
+    QCOMPARE(modals.seen[0].text, QString("Communication Error. Check PC baud rate setting, please."));
+    QCOMPARE(modals.seen[0].detailedText, "COM7 is " + missing + ": No such file or directory");
+    QCOMPARE(demo.frame().Page(1)->PcCom()->progress()->value(), 0);
+    QCOMPARE(demo.frame().statusBar()->currentMessage(), QString("Ready"));
+    QVERIFY(!demo.frame().IsModified());
+  }
+
+  void retrieveSaysSoAndMarksTheDocument() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    QVERIFY(!demo.frame().IsModified());
+    demo.retrieve();
+    QCOMPARE(demo.frame().statusBar()->currentMessage(), QString("Retrieving configuration from COM200..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.frame().JobRunning(), kJobTimeoutMs);
+    QVERIFY(demo.frame().IsModified());
+    QCOMPARE(demo.frame().statusBar()->currentMessage(), QString("Configuration retrieved from COM200"));
+  }
+
+  void closeWhileAJobRunsAsksAndNoKeepsItRunning() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerBox = [](const SeenModal&) { return int(QMessageBox::No); };
+    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) { s.silent = true; });
+    demo.retrieve();
+    QVERIFY(!demo.frame().close());
+    QCOMPARE(modals.Texts(), QStringList{"Retrieving configuration from COM200...\nStop it and close the window?"});
+    QVERIFY(demo.busy());
+    QVERIFY(demo.frame().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
   }
 
   void closingTheWindowWhileAJobRunsNeitherHangsNorCrashes() {
     DemoApp demo;
     QVERIFY(demo.started);
     ModalCatcher modals;
+    modals.answerBox = [](const SeenModal&) { return int(QMessageBox::Yes); };
     demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) { s.silent = true; });
     demo.retrieve();
     QVERIFY(demo.busy());
@@ -229,7 +404,9 @@ class JobsGuiTest : public QObject {
     QVERIFY(!demo.busy());
     QVERIFY2(timer.elapsed() < 20000, "closing waited too long for the job");
     QVERIFY(!demo.app.Document().Link().Port().IsPortOpen());
-    QVERIFY(modals.seen.isEmpty());
+    // The only question is whether to stop the job; nothing of the stopped job shows.
+    QCOMPARE(modals.seen.size(), 1);
+    QCOMPARE(modals.seen[0].defaultButton, int(QMessageBox::No));
   }
 };
 

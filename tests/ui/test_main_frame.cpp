@@ -60,7 +60,7 @@ class MainFrameTest : public QObject {
     FrameFixture f;
     QCOMPARE(f.frame->PageInFront(), f.frame->Page(1));
     QVERIFY(f.frame->Page(1)->isVisible());
-    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled"));
+    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled[*]"));
     QCOMPARE(f.frame->statusBar()->currentMessage(), QString("Ready"));
     QCOMPARE(f.frame->size(), QSize(1024, 600));
     QCOMPARE(f.frame->PageCount(), 10);
@@ -337,9 +337,9 @@ class MainFrameTest : public QObject {
     f.page<CAnalogView>(1)->row(0).measure->setChecked(true);
     f.frame->SwitchPage(1);
     QVERIFY(f.frame->SaveDocument(path));
-    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - station.txt"));
+    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - station.txt[*]"));
     QVERIFY(f.frame->NewDocument());
-    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled"));
+    QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled[*]"));
     QVERIFY(!f.page<CAnalogView>(1)->row(0).measure->isChecked());
     QVERIFY(f.frame->OpenDocument(path));
     QVERIFY(f.page<CAnalogView>(1)->row(0).measure->isChecked());

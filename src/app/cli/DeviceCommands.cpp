@@ -1,8 +1,12 @@
 // retrieve, send, set-default and delete-memory: the device jobs of the desktop application's
 // buttons, run on a new configuration exactly as the button would run them.
 
+#include <unistd.h>
+
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/cli/CliSession.h"
 #include "app/cli/Commands.h"
@@ -21,6 +25,7 @@ struct DeviceOptions {
   bool json = false;
   bool setSystemTime = false;
   bool setTime = false;
+  bool yes = false;       // --yes: the destructive jobs run without asking
 };
 
 enum class Job { Retrieve, Send, SetDefault, DeleteMemory };
@@ -42,9 +47,36 @@ bool Launch(CVantrelSetupDoc& document, Job job) {
   return false;
 }
 
+// What a destructive job does, for its question and for its refusal.
+std::string DestructiveEffect(Job job, const std::string& port) {
+  return job == Job::SetDefault
+             ? "set-default replaces every setting of the logger on " + port +
+                   " with its default configuration"
+             : "delete-memory erases every measurement stored in the logger on " + port;
+}
+
+// Set-default and delete-memory cannot be undone: they run only when --yes was given or the
+// user answers "y" on a terminal. Without a terminal there is nobody to ask, so they refuse.
+bool Confirmed(CliContext& context, const DeviceOptions& options, Job job) {
+  if (options.yes || (job != Job::SetDefault && job != Job::DeleteMemory)) return true;
+  const std::string effect = DestructiveEffect(job, options.link.port);
+  const bool terminal = &context.in == &std::cin && ::isatty(STDIN_FILENO) != 0;
+  if (!terminal) {
+    context.Fail(kExitUsage, effect + "; nothing was sent: confirm with --yes");
+    return false;
+  }
+  context.err << effect << ". Continue? [y/N] " << std::flush;
+  std::string answer;
+  std::getline(context.in, answer);
+  if (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") return true;
+  context.Fail(kExitUsage, "cancelled; nothing was sent");
+  return false;
+}
+
 void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job) {
   const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
   if (!portNumber) return;
+  if (!Confirmed(context, options, job)) return;
 
   CliSession session(context, *portNumber, options.link.device);
   if (!session.NewAndOpen(options.input)) return;
@@ -86,6 +118,9 @@ CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name,
         ->option_text("FILE");
   }
   if (job == Job::Retrieve || job == Job::SetDefault) AddOutputOptions(*command, *options);
+  if (job == Job::SetDefault || job == Job::DeleteMemory) {
+    command->add_flag("-y,--yes", options->yes, "Do not ask for confirmation");
+  }
   if (job == Job::Send) {
     command->add_flag("--set-system-time", options->setSystemTime, "Set the logger's clock from the PC's");
     command->add_flag("--set-time", options->setTime, "Set the logger's clock from the file's date and time");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace strandix::test {
 
@@ -27,9 +28,10 @@ void ModalCatcher::Poll() {
   }
   if (!modal || !modal->isVisible()) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    QAbstractButton* preset = box->defaultButton();
     seen.append({box->windowTitle(), box->text(), box->detailedText(), int(box->icon()),
-                 box->windowModality()});
-    box->done(QMessageBox::Ok);
+                 box->windowModality(), preset ? int(box->standardButton(preset)) : 0});
+    box->done(answerBox ? answerBox(seen.last()) : int(QMessageBox::Ok));
     return;
   }
   if (auto* dialog = qobject_cast<QDialog*>(modal)) {

@@ -19,6 +19,7 @@ struct SeenModal {
   QString detailedText;
   int icon = 0;  // QMessageBox::Icon, 0 for other dialogs
   Qt::WindowModality modality = Qt::ApplicationModal;
+  int defaultButton = 0;  // QMessageBox::StandardButton of the default button, 0 for none
 };
 
 class ModalCatcher : public QObject {
@@ -27,6 +28,8 @@ class ModalCatcher : public QObject {
   ModalCatcher();
   // What to do with a modal dialog that is not a message box (default: reject it).
   std::function<void(QWidget*)> answerDialog;
+  // The button to press in a message box (QMessageBox::StandardButton); unset: OK.
+  std::function<int(const SeenModal&)> answerBox;
   QList<SeenModal> seen;
   QStringList Texts() const;
 

@@ -24,12 +24,22 @@ class TestDocument : public FrameDocument {
   bool NewDocument() override;
   bool OpenDocument(const std::string& path, std::string& error) override;
   bool SaveDocument(const std::string& path, std::string& error) override;
-  void StartJob(JobKind job) override { jobs.push_back(job); }
+  // Records the job; it "runs" only when acceptJobs is set, until the test clears `running`.
+  bool StartJob(JobKind job) override {
+    jobs.push_back(job);
+    running = acceptJobs;
+    return acceptJobs;
+  }
+  bool JobRunning() const override { return running; }
+  JobResult LastJobResult() override { return lastResult; }
   void StopJobs() override {}
 
   std::set<int> availablePorts{1, 2, 10};
   std::vector<SensorEntry> sensors;  // the catalogue New reads
   std::vector<JobKind> jobs;
+  bool acceptJobs = false;
+  bool running = false;
+  JobResult lastResult;
   int newCount = 0;
 
  private:
