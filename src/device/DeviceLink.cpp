@@ -87,16 +87,25 @@ std::string_view EchoOf(std::string_view command) {
   return command;
 }
 
+// Whether an occurrence of expected at this position starts a line of the reply: at its very
+// start or right after a CR or LF. An expected text that itself begins with a line end already
+// marks one. A value that merely contains the answer ("Name TOKYO") is no answer.
+bool StartsALine(std::string_view text, std::size_t at, std::string_view expected) {
+  return at == 0 || IsLineEnd(text[at - 1]) || IsLineEnd(expected.front());
+}
+
 }  // namespace
 
-// Whether expected stands in the reply other than inside an echo of the command. An echo is the
-// command's text at the start of a line - complete, or still arriving at the end of the reply.
+// Whether expected stands at the start of a line of the reply other than inside an echo of the
+// command. An echo is the command's text at the start of a line - complete, or still arriving at
+// the end of the reply.
 bool DeviceLink::ExpectedSeen(std::string_view command, std::string_view expected) const {
   const std::string_view text = reply_.Text();
   if (expected.empty()) return true;
   const std::string_view echo = EchoOf(command);
   for (std::size_t at = text.find(expected); at != std::string_view::npos;
        at = text.find(expected, at + 1)) {
+    if (!StartsALine(text, at, expected)) continue;
     if (echo.empty()) return true;
     bool insideEcho = false;
     // The echo that could hold this occurrence starts at most echo.size() bytes before it.
