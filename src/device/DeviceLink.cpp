@@ -13,6 +13,15 @@ void ReplyBuffer::Zero(std::size_t count) {
   if (count > 0) length_ = 0;
 }
 
+void ReplyBuffer::KeepUnfinishedLine() {
+  const std::size_t lastEnd = Text().find_last_of("\r\n");
+  const std::size_t from = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+  const std::size_t kept = length_ - from;
+  std::memmove(bytes_.data(), bytes_.data() + from, kept);
+  std::memset(bytes_.data() + kept, 0, length_ - kept);
+  length_ = kept;
+}
+
 void ReplyBuffer::AppendFiltered(const unsigned char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char c = bytes[i];
@@ -131,7 +140,11 @@ int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expec
     ThrowIfStopped();
     if (!listenOnly) port_.DiscardInput();
     if (!command.empty()) port_.WriteEx(command.data(), command.size());
-    reply_.Zero();
+    if (listenOnly) {
+      reply_.KeepUnfinishedLine();
+    } else {
+      reply_.Zero();
+    }
     clock_.SleepMs(50 + extraDelay_);
     int polls = 0;
     while (!ExpectedSeen(command, expected)) {
