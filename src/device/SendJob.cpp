@@ -155,8 +155,8 @@ SendPlan PlanBeforeSms(const LoggerConfiguration& c) {
   return plan;
 }
 
-// Phase 1 after the SMS numbers (lines 46 to 60).
-SendPlan PlanAfterSms(const LoggerConfiguration& c, const std::tm& now) {
+// Phase 1 after the SMS numbers up to the clock lines (lines 46 to 58).
+SendPlan PlanAfterSms(const LoggerConfiguration& c) {
   const LoggerSettings& s = c.settings;
   SendPlan plan;
   plan.Line(KeywordLine("Latitude", s.latitude), 94);
@@ -172,6 +172,12 @@ SendPlan PlanAfterSms(const LoggerConfiguration& c, const std::tm& now) {
   plan.Line(KeywordLine("WmoId", s.wmoId), 94);
   plan.Line(KeywordLine("IPReport", s.ipReport), 94);
   plan.Line(KeywordLine("ReportServerType", ReportServerTypeCode(s.reportServerType)), 94);
+  return plan;
+}
+
+// The date and time lines (59 and 60), built from one reading of the PC's clock.
+SendPlan PlanClockLines(const LoggerConfiguration& c, const std::tm& now) {
+  SendPlan plan;
   if (auto date = DateLine(c, now)) {
     plan.Line(date->line, 96, date->lineEnd);
   } else {
@@ -218,13 +224,13 @@ class SendJob {
     // No answer or a refused password: nothing is sent, the port stays as it is.
     if (job_.status != JobOk) return;
 
-    const std::time_t seconds = std::time(nullptr);
-    std::tm now{};
-    localtime_r(&seconds, &now);
-
     RunSteps(PlanBeforeSms(config_).steps);
     SendSmsNumbers();
-    RunSteps(PlanAfterSms(config_, now).steps);
+    RunSteps(PlanAfterSms(config_).steps);
+    // The clock is read right before its lines are sent (the lines before take many seconds),
+    // and once for both, so that a send across midnight cannot pair one day's date with the
+    // next day's time.
+    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps);
 
     job_.Wait(1);
     job_.Exchange(KeywordLine("Serial2", config_.settings.serial2) + "\r", "", 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -194,6 +195,50 @@ TEST_F(SendTest, DateAndTimeLines) {
       EXPECT_TRUE(times.empty());
     }
   }
+}
+
+// The lines before the clock take many seconds; the clock is read right before the date line
+// is sent, once for both lines, so a send that starts before midnight sets the new day's date
+// together with the new day's time.
+TEST_F(SendTest, ClockIsReadRightBeforeTheDateLine) {
+  std::tm start{};
+  start.tm_year = 2026 - 1900;
+  start.tm_mon = 11;
+  start.tm_mday = 31;
+  start.tm_hour = 23;
+  start.tm_min = 59;
+  start.tm_sec = 55;
+  start.tm_isdst = -1;
+  clock.SetWallTime(std::mktime(&start));
+  {
+    auto config = configuration.Lock();
+    config->pcLink.setTime = 0;
+    config->pcLink.setSystemTime = 1;
+  }
+  std::time_t dateSentAt = 0;
+  const auto answer = port.answer;
+  port.answer = [&, answer](const std::string& command) {
+    if (command.rfind("Date ", 0) == 0) {
+      std::tm now = clock.LocalTime();
+      dateSentAt = std::mktime(&now);
+    }
+    return answer(command);
+  };
+  Run();
+  const std::vector<std::string> dates = Written("Date ");
+  const std::vector<std::string> times = Written("Time ");
+  ASSERT_EQ(dates.size(), 1u);
+  ASSERT_EQ(times.size(), 1u);
+  std::tm sent{};
+  sent.tm_isdst = -1;
+  ASSERT_EQ(std::sscanf(dates[0].c_str(), "Date %d.%d.%d", &sent.tm_mday, &sent.tm_mon, &sent.tm_year), 3);
+  ASSERT_EQ(std::sscanf(times[0].c_str(), "Time %d:%d:%d", &sent.tm_hour, &sent.tm_min, &sent.tm_sec), 3);
+  sent.tm_mon -= 1;
+  sent.tm_year -= 1900;
+  const std::time_t sentTime = std::mktime(&sent);
+  EXPECT_EQ(dates[0], "Date 1.1.2027\r");
+  EXPECT_LE(sentTime, dateSentAt);
+  EXPECT_GE(sentTime, dateSentAt - 1);
 }
 
 TEST_F(SendTest, ProtectedLoggerIsConfirmedWithoutADialog) {
