@@ -74,7 +74,10 @@ void PortHandOff::Release() {
 // ---- DeviceLink ----
 
 DeviceLink::DeviceLink(SerialLink& port, Clock& clock)
-    : probe(ProbePort), port_(port), clock_(clock) {}
+    : probe(ProbePort), port_(port), clock_(clock) {
+  // A blocked write or drain ends on a stop request too, not only the exchange's waits.
+  port_.WatchStopRequest(&stop_);
+}
 
 void DeviceLink::ThrowIfStopped() const {
   if (stop_.load()) throw JobStopped();

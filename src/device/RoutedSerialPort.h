@@ -35,6 +35,7 @@ class RoutedSerialPort final : public SerialLink {
   void WriteEx(const void* buffer, std::size_t count) override { port_.WriteEx(buffer, count); }
   void DiscardInput() override { port_.DiscardInput(); }
   void Flush() override { port_.Flush(); }
+  void WatchStopRequest(const std::atomic<bool>* stop) override { port_.WatchStopRequest(stop); }
 
  private:
   CSerialPort port_;

@@ -94,7 +94,9 @@ TEST_P(ExpectedAtLineStartTest, OnlyALineThatStartsWithTheAnswerCounts) {
   const LineStartCase& c = GetParam();
   port.answer = [&](const std::string&) { return c.reply; };
   EXPECT_EQ(link.ExchangeCommand(c.command, c.expected, 10), c.result);
-  if (c.result == 0) EXPECT_EQ(link.Reply().Text(), c.reply);
+  if (c.result == 0) {
+    EXPECT_EQ(link.Reply().Text(), c.reply);
+  }
 }
 
 const std::string kLongTail(200, 'x');
