@@ -107,7 +107,7 @@ void JobFrame::OnSerialFailure(const CSerialException& failure) {
   systemReason_ = failure.ErrorText();
   Trace("Handle Exception, Message %s\n", systemReason_.c_str());
   status = failure.m_dwError == CSerialException::kPortInUse ? JobPortInUse : JobCommunicationError;
-  // The port stays open; the next Open closes it.
+  context_.link.Port().Close();
 }
 
 void JobFrame::OnStopped() {
@@ -117,6 +117,9 @@ void JobFrame::OnStopped() {
 }
 
 void JobFrame::ShowFinalMessage() {
+  // A failed job leaves no descriptor behind: on Linux one left open on an unplugged USB adapter
+  // keeps its device name reserved (the adapter comes back under another name) and our lock.
+  if (status != JobOk) context_.link.Port().Close();
   const std::string_view text = FinalMessageText(status);
   if (result.stopped || text.empty()) return;
   FinalMessage message;

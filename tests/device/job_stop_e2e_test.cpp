@@ -1,5 +1,5 @@
-// Closing the program while a job is blocked on a device that stopped taking data: the job ends
-// at once, through the real serial code on the emulator's pseudo-terminal.
+// Closing the program while a job talks to a device that stopped taking data: the job ends
+// within about a second, through the real serial code on the emulator's pseudo-terminal.
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@ namespace {
 using namespace std::chrono_literals;
 using JobStopEndToEndTest = testing::EmulatorFixture;
 
-TEST_F(JobStopEndToEndTest, StopEndsAJobBlockedInAWrite) {
+TEST_F(JobStopEndToEndTest, StopEndsAJobOnADeviceThatTakesNothing) {
   LoggerSimSettings settings = Quiet();
   settings.takesNothing = true;
   StartLogger(settings);
   ASSERT_TRUE(testing::FillOutputUntilBlocked(logger->SlavePath()));
   ASSERT_TRUE(document.StartRetrieve());
-  std::this_thread::sleep_for(200ms);  // the job's first write is now blocked
+  std::this_thread::sleep_for(200ms);
 
   const auto stopRequested = std::chrono::steady_clock::now();
   std::future<void> stopping = std::async(std::launch::async, [this] { document.StopJob(); });

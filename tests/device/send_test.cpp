@@ -269,7 +269,7 @@ TEST_F(SendTest, FailedSendStillSetsThePcBaudToSerial1) {
   logger.silent = true;
   EXPECT_EQ(Run().status, JobNoResponse);
   EXPECT_EQ(configuration.Lock()->pcLink.pcBaud, "19200");
-  EXPECT_EQ(port.closes, 0);  // the port is left as it was
+  EXPECT_FALSE(port.IsPortOpen());  // a failed job leaves the port closed
   EXPECT_EQ(host.messages, (std::vector<std::string>{"No Response from Datalogger"}));
 }
 
