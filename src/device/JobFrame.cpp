@@ -35,9 +35,13 @@ void JobFrame::Ask(std::string_view command, std::string_view expected, int maxP
   if (status == JobOk) status = Exchange(command, expected, maxPolls);
 }
 
+int PcComPortNumber(std::string_view comPort) {
+  return ReadInteger(comPort.size() > 3 ? comPort.substr(3) : std::string_view());
+}
+
 int JobFrame::PortNumber() {
   const Text comPort = Configuration().Lock()->pcLink.comPort;
-  return ReadInteger(comPort.size() > 3 ? std::string_view(comPort).substr(3) : std::string_view());
+  return PcComPortNumber(comPort);
 }
 
 std::uint32_t JobFrame::PcBaud() {

@@ -46,9 +46,10 @@ bool IsPasswordKeyword(std::string_view keyword) {
   return false;
 }
 
-std::string FailedEntry(std::string_view line) {
+// The entry of an unconfirmed line in the failed list, with the line's own line end.
+std::string FailedEntry(std::string_view line, std::string_view lineEnd) {
   const std::string_view keyword = line.substr(0, line.find(' '));
-  return std::string(IsPasswordKeyword(keyword) ? keyword : line);
+  return std::string(IsPasswordKeyword(keyword) ? keyword : line) + std::string(lineEnd);
 }
 
 int Cut(double position) { return static_cast<int>(position); }
@@ -211,7 +212,8 @@ class SendJob {
 
  private:
   void PhaseOne(int port) {
-    job_.OpenPort(port, job_.PcBaud());
+    phaseOneRate_ = job_.PcBaud();
+    job_.OpenPort(port, phaseOneRate_);
     job_.Progress(kSendProfile.positionAfterOpen);
     job_.Handshake();
     if (job_.ReplyText().find("Password Required") != std::string_view::npos) {
@@ -233,7 +235,7 @@ class SendJob {
     RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps);
 
     job_.Wait(1);
-    job_.Exchange(KeywordLine("Serial2", config_.settings.serial2) + "\r", "", 0);
+    SendSerial2();
     SerialLink& link = job_.Link().Port();
     link.Flush();
     job_.Wait(50);
@@ -242,9 +244,14 @@ class SendJob {
   }
 
   void PhaseTwo(int port) {
-    job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
+    // Only a logger that got the "Serial2" line talks at that rate now.
+    std::uint32_t rate = phaseOneRate_;
+    if (serial2Sent_) {
+      job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
+      rate = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
+    }
     job_.Wait(500);
-    job_.OpenPort(port, static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)));
+    job_.OpenPort(port, rate);
     job_.Wait(500);
 
     SaveConfig();
@@ -278,6 +285,18 @@ class SendJob {
     SendConfirmed(Text(kSaveConfigLine), "\r");
   }
 
+  // The "Serial2" line awaits no answer. One that cannot be sent is listed like any other.
+  void SendSerial2() {
+    const Text line = KeywordLine("Serial2", config_.settings.serial2);
+    const std::optional<std::string> bytes = LineBytes(line, "\r");
+    serial2Sent_ = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
+    if (serial2Sent_) {
+      job_.Link().ExchangeCommand(*bytes, "", 0);
+    } else {
+      failed_.push_back(FailedEntry(line, "\r"));
+    }
+  }
+
   void RunSteps(const std::vector<SendStep>& steps) {
     for (const SendStep& step : steps) {
       if (!step.line.empty()) {
@@ -306,7 +325,7 @@ class SendJob {
     const std::optional<std::string> bytes = LineBytes(line, lineEnd);
     const bool sendable = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
     if (sendable && job_.Link().ExchangeCommand(*bytes, "OK", 10) == 0) return true;
-    failed_.push_back(FailedEntry(line));
+    failed_.push_back(FailedEntry(line, lineEnd));
     return false;
   }
 
@@ -315,6 +334,8 @@ class SendJob {
   JobFrame job_;
   LoggerConfiguration config_;
   std::vector<std::string> failed_;
+  std::uint32_t phaseOneRate_ = 0;
+  bool serial2Sent_ = false;
 };
 
 }  // namespace

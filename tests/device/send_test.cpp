@@ -108,7 +108,7 @@ TEST_F(SendTest, RejectedLinesAreListedAndTheSendGoesOn) {
   };
   const JobResult result = Run();
   EXPECT_EQ(result.status, JobOk);
-  const std::vector<std::string> expected{"MeasInterval 600", "Password"};
+  const std::vector<std::string> expected{"MeasInterval 600\r", "Password\r"};
   EXPECT_EQ(result.failedCommands, expected);
   ASSERT_EQ(host.failedLists.size(), 1u);
   EXPECT_EQ(host.failedLists[0], expected);
@@ -125,16 +125,48 @@ TEST_F(SendTest, SmsNumbersStopAtTheFirstRefusal) {
   std::vector<std::string> sms = Written("SmsNumber");
   sms.erase(std::unique(sms.begin(), sms.end()), sms.end());  // a refused line is tried three times
   EXPECT_EQ(sms.size(), 3u);
-  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"SmsNumber 3 +41790000002"}));
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"SmsNumber 3 +41790000002\r"}));
 }
 
 TEST_F(SendTest, OverlongLineIsNotSentButListed) {
   configuration.Lock()->settings.name = std::string(130, 'N');
   const JobResult result = Run();
   EXPECT_TRUE(Written("Name").empty());
-  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Name " + std::string(130, 'N')}));
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Name " + std::string(130, 'N') + "\r"}));
   EXPECT_EQ(result.status, JobOk);
 }
+
+TEST_F(SendTest, FailedLinesKeepTheirOwnLineEnds) {
+  logger.refuses = [](const std::string& line) { return line == "EWS 0\r\n" || line.rfind("Name ", 0) == 0; };
+  const JobResult result = Run();
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Name \r", "EWS 0\r\n", "EWS 0\r\n"}));
+}
+
+struct Serial2Case {
+  const char* name;
+  std::string serial2;
+};
+
+void PrintTo(const Serial2Case& c, std::ostream* os) { *os << c.name; }
+
+class UnsendableSerial2Test : public SendTest, public ::testing::WithParamInterface<Serial2Case> {};
+
+// The logger never got the new rate: the line is listed and the configuration is still stored,
+// at the rate the logger talks at.
+TEST_P(UnsendableSerial2Test, IsListedAndThePortIsNotReopenedAtIt) {
+  configuration.Lock()->settings.serial2 = GetParam().serial2;
+  const JobResult result = Run();
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Serial2 " + GetParam().serial2 + "\r"}));
+  ASSERT_EQ(port.opens.size(), 2u);
+  EXPECT_EQ(port.opens[1].baud, 9600u);
+  EXPECT_EQ(std::count(port.written.begin(), port.written.end(), "SaveConfig\r"), 2);
+  EXPECT_EQ(configuration.Lock()->pcLink.pcBaud, "19200");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, UnsendableSerial2Test,
+                         ::testing::Values(Serial2Case{"BeyondSingleBytes", "57600\u20ac"},
+                                           Serial2Case{"TooLong", "57600" + std::string(130, '0')}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendTest, LargeNumbersAreSentWhole) {
   configuration.Lock()->settings.measInterval = -2147483647;
