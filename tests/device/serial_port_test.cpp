@@ -169,11 +169,12 @@ TEST_F(SerialPortTest, WriteToADeviceThatTakesNothingEndsAtItsDeadline) {
   port.Open(pty.SlavePath(), 115200, 0, 8, 0, 0, false);
   ASSERT_TRUE(testing::FillOutputUntilBlocked(pty.SlavePath()));
   const auto started = Clock::now();
-  BlockedWrite write(port, 8);
+  // More than the terminal may still find room for once its buffers move on.
+  BlockedWrite write(port, 4096);
   EXPECT_EQ(write.Result(pty), ETIMEDOUT);
-  // Eight bytes take a millisecond at 115200 bit/s; the margin is about a second.
+  // 4096 bytes take 356 ms at 115200 bit/s; the margin is about a second.
   EXPECT_LT(MillisecondsSince(started), 3000);
-  EXPECT_GE(MillisecondsSince(started), 900);
+  EXPECT_GE(MillisecondsSince(started), 1300);
 }
 
 TEST_F(SerialPortTest, StopRequestEndsABlockedWrite) {
