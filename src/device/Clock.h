@@ -4,6 +4,7 @@
 // that never counts) run on a FakeClock in no time instead of minutes.
 
 #include <chrono>
+#include <ctime>
 #include <mutex>
 
 namespace strandix {
@@ -16,6 +17,8 @@ class Clock {
   virtual ~Clock() = default;
   virtual TimePoint Now() const = 0;
   virtual void SleepFor(Duration duration) = 0;
+  // The PC's local date and time (for setting the logger's clock); the system's by default.
+  virtual std::tm LocalTime() const;
 
   void SleepMs(long milliseconds) { SleepFor(std::chrono::milliseconds(milliseconds)); }
 };
@@ -28,13 +31,17 @@ class SystemClock final : public Clock {
 };
 
 // A virtual clock for tests: sleeping returns at once and moves "now" forward by the slept time.
-// A scripted link moves it with Advance() to stand for the time a read would have taken.
+// A scripted link moves it with Advance() to stand for the time a read would have taken. Its
+// local time starts at the system's when it is made (or at SetWallTime) and moves with "now".
 // Thread-safe, so a test thread may read it while a job thread sleeps on it.
 class FakeClock final : public Clock {
  public:
   TimePoint Now() const override;
   void SleepFor(Duration duration) override;
   void Advance(Duration duration);
+  std::tm LocalTime() const override;
+  // The local time at the current "now".
+  void SetWallTime(std::time_t wallTime);
   // Total time slept through SleepFor (not counting Advance).
   Duration Slept() const;
 
@@ -42,6 +49,7 @@ class FakeClock final : public Clock {
   mutable std::mutex mutex_;
   TimePoint now_{};
   Duration slept_{};
+  std::time_t wallAtZero_ = std::time(nullptr);  // the wall time that stands for TimePoint{}
 };
 
 }  // namespace strandix

@@ -13,6 +13,15 @@ void ReplyBuffer::Zero(std::size_t count) {
   if (count > 0) length_ = 0;
 }
 
+void ReplyBuffer::KeepUnfinishedLine() {
+  const std::size_t lastEnd = Text().find_last_of("\r\n");
+  const std::size_t from = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+  const std::size_t kept = length_ - from;
+  std::memmove(bytes_.data(), bytes_.data() + from, kept);
+  std::memset(bytes_.data() + kept, 0, length_ - kept);
+  length_ = kept;
+}
+
 void ReplyBuffer::AppendFiltered(const unsigned char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char c = bytes[i];
@@ -65,7 +74,10 @@ void PortHandOff::Release() {
 // ---- DeviceLink ----
 
 DeviceLink::DeviceLink(SerialLink& port, Clock& clock)
-    : probe(ProbePort), port_(port), clock_(clock) {}
+    : probe(ProbePort), port_(port), clock_(clock) {
+  // A blocked write or drain ends on a stop request too, not only the exchange's waits.
+  port_.WatchStopRequest(&stop_);
+}
 
 void DeviceLink::ThrowIfStopped() const {
   if (stop_.load()) throw JobStopped();
@@ -87,16 +99,25 @@ std::string_view EchoOf(std::string_view command) {
   return command;
 }
 
+// Whether an occurrence of expected at this position starts a line of the reply: at its very
+// start or right after a CR or LF. An expected text that itself begins with a line end already
+// marks one. A value that merely contains the answer ("Name TOKYO") is no answer.
+bool StartsALine(std::string_view text, std::size_t at, std::string_view expected) {
+  return at == 0 || IsLineEnd(text[at - 1]) || IsLineEnd(expected.front());
+}
+
 }  // namespace
 
-// Whether expected stands in the reply other than inside an echo of the command. An echo is the
-// command's text at the start of a line - complete, or still arriving at the end of the reply.
+// Whether expected stands at the start of a line of the reply other than inside an echo of the
+// command. An echo is the command's text at the start of a line - complete, or still arriving at
+// the end of the reply.
 bool DeviceLink::ExpectedSeen(std::string_view command, std::string_view expected) const {
   const std::string_view text = reply_.Text();
   if (expected.empty()) return true;
   const std::string_view echo = EchoOf(command);
   for (std::size_t at = text.find(expected); at != std::string_view::npos;
        at = text.find(expected, at + 1)) {
+    if (!StartsALine(text, at, expected)) continue;
     if (echo.empty()) return true;
     bool insideEcho = false;
     // The echo that could hold this occurrence starts at most echo.size() bytes before it.
@@ -122,7 +143,11 @@ int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expec
     ThrowIfStopped();
     if (!listenOnly) Port().DiscardInput();
     if (!command.empty()) Port().WriteEx(command.data(), command.size());
-    reply_.Zero();
+    if (listenOnly) {
+      reply_.KeepUnfinishedLine();
+    } else {
+      reply_.Zero();
+    }
     clock_.SleepMs(50 + extraDelay_);
     int polls = 0;
     while (!ExpectedSeen(command, expected)) {

@@ -36,6 +36,9 @@ class ReplyBuffer {
  public:
   // Zeroes the first count bytes; any count > 0 empties the text.
   void Zero(std::size_t count = kReplyBufferSize);
+  // Empties the text except its unfinished last line (what follows the last CR or LF), which
+  // moves to the front: a line cut between two reads is completed by the next one.
+  void KeepUnfinishedLine();
   // Appends the bytes that are CR, LF or 32..126 and drops all others.
   void AppendFiltered(const unsigned char* bytes, std::size_t count);
   // The text up to the first zero byte.
@@ -110,9 +113,11 @@ class DeviceLink {
   // Sends command (single-byte text; empty sends nothing) and polls until expected appears in
   // the reply buffer: three attempts, each 50 + extraDelay ms and then up to maxPolls + 1 reads
   // of 128 bytes. 0 when expected was seen (at once for an empty expected), 1 otherwise; the
-  // last attempt's text stays in Reply(). An echo of the command itself never counts as the
-  // expected answer (a station named "TOKYO" does not answer "OK"). With an empty command
-  // nothing is discarded, so text that arrived between two calls is kept.
+  // last attempt's text stays in Reply(). Expected counts only at the start of a line (at the
+  // start of the reply or right after a CR or LF), so a value holding it ("Name TOKYO") is no
+  // answer, and an echo of the command itself never counts either. With an empty command
+  // nothing is discarded: text that arrived between two calls is kept, and so is the unfinished
+  // last line already in the reply buffer.
   // Throws CSerialException from the port, JobStopped after RequestStop().
   int ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls);
 

@@ -63,9 +63,13 @@ void JobFrame::Ask(std::string_view command, std::string_view expected, int maxP
   if (status == JobOk) status = Exchange(command, expected, maxPolls);
 }
 
+int PcComPortNumber(std::string_view comPort) {
+  return ReadInteger(comPort.size() > 3 ? comPort.substr(3) : std::string_view());
+}
+
 int JobFrame::PortNumber() {
   const Text comPort = Configuration().Lock()->pcLink.comPort;
-  return ReadInteger(comPort.size() > 3 ? std::string_view(comPort).substr(3) : std::string_view());
+  return PcComPortNumber(comPort);
 }
 
 std::uint32_t JobFrame::PcBaud() {
@@ -135,7 +139,7 @@ void JobFrame::OnSerialFailure(const CSerialException& failure) {
   systemReason_ = failure.ErrorText();
   Trace("Handle Exception, Message %s\n", systemReason_.c_str());
   status = failure.m_dwError == CSerialException::kPortInUse ? JobPortInUse : JobCommunicationError;
-  // The port stays open; the next Open closes it.
+  context_.link.Port().Close();
 }
 
 void JobFrame::Refuse(int refusal, std::string reason) {
@@ -150,6 +154,9 @@ void JobFrame::OnStopped() {
 }
 
 void JobFrame::ShowFinalMessage() {
+  // A failed job leaves no descriptor behind: on Linux one left open on an unplugged USB adapter
+  // keeps its device name reserved (the adapter comes back under another name) and our lock.
+  if (status != JobOk) context_.link.Port().Close();
   // The transcript ends before the message box, which may stay up for a long time.
   FinishTranscript();
   const std::string_view text = FinalMessageText(status);

@@ -94,7 +94,12 @@ bool JobFrame::Guarded(Body&& body) {
     body();
     return true;
   } catch (const CSerialException& failure) {
-    OnSerialFailure(failure);
+    // A write or drain cut short by the stop request ends the job as stopped, not failed.
+    if (context_.link.StopRequested()) {
+      OnStopped();
+    } else {
+      OnSerialFailure(failure);
+    }
   } catch (const JobStopped&) {
     OnStopped();
   }

@@ -31,13 +31,18 @@ enum JobStatus : int {
   JobRateFixed = 8,
 };
 
+// The port number of a "PC COM" text ("COM5"): the rest after its first three characters read
+// as a decimal number (0 when there is none; a number beyond int saturates). The jobs and the
+// live reader read it alike.
+int PcComPortNumber(std::string_view comPort);
+
 // The final message box text of a status, or empty for JobOk.
 std::string_view FinalMessageText(int status);
 
 struct JobResult {
   int status = JobOk;
-  // The send job's lines that got no "OK", each without its line end; password lines by their
-  // keyword alone.
+  // The send job's lines that got no "OK" or could not be sent, each with its own line end
+  // (CR or CR LF); password lines by their keyword alone.
   std::vector<std::string> failedCommands;
   bool stopped = false;  // ended by DeviceLink::RequestStop
 };

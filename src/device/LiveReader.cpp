@@ -104,11 +104,7 @@ std::vector<std::string> LiveText::TakeCompleteLines() {
   return lines;
 }
 
-int LivePortNumber(std::string_view comPort) {
-  if (comPort.size() <= 3) return 0;
-  const std::string number(comPort.substr(3));
-  return std::atoi(number.c_str());
-}
+int LivePortNumber(std::string_view comPort) { return PcComPortNumber(comPort); }
 
 int RunLiveReader(const LiveReaderContext& context) {
   int port = 0;

@@ -50,13 +50,22 @@ void OpenFromSettings(JobFrame& job, const JobProfile& profile) {
   job.Progress(profile.positionAfterOpen);
 }
 
-// The count of the last "MemoryDelete" line of the reply, 0 when there is none. Several counts
-// can arrive between two passes; the newest one tells how far the logger is.
+// The count of the last complete line of the reply that starts with "MemoryDelete", 0 when there
+// is none. Several counts can arrive between two passes; the newest one tells how far the
+// logger is. A line still without its end is left for the next pass.
 int LastMemoryDeleteCount(std::string_view reply) {
-  const std::size_t at = reply.rfind(kMemoryDelete);
-  if (at == std::string_view::npos) return 0;
-  return ReadInteger(reply.substr(at + kMemoryDelete.size()));
+  int count = 0;
+  std::size_t start = 0;
+  for (std::size_t end = reply.find_first_of("\r\n"); end != std::string_view::npos;
+       start = end + 1, end = reply.find_first_of("\r\n", start)) {
+    const std::string_view line = reply.substr(start, end - start);
+    if (line.rfind(kMemoryDelete, 0) == 0) count = ReadInteger(line.substr(kMemoryDelete.size()));
+  }
+  return count;
 }
+
+// The progress position of a count: 1.5 times the count, within the bar's 0..100.
+int MemoryDeletePosition(int count) { return static_cast<int>(std::clamp(count * 1.5, 0.0, 100.0)); }
 
 // Whether the last "MemoryDelete" line of the reply has its line end yet.
 bool LastMemoryDeleteLineComplete(std::string_view reply) {
@@ -141,7 +150,9 @@ JobResult RunDeleteMemoryJob(JobContext& context) {
       job.ParseReply();
       job.Progress(2);
       for (int pass = 0; pass < kMemoryDeletePasses; ++pass) {
-        job.ZeroReply(3000);
+        // Nothing read from the port is lost between passes: a count line cut after the last
+        // complete one is carried into this pass and completed by its reads.
+        job.Link().Reply().KeepUnfinishedLine();
         // Listening only: nothing is sent and what arrived since the last pass is kept.
         job.Ask("", kMemoryDelete, 1000);
         // A count line cut by a read's time-out is completed before it is read.
@@ -153,7 +164,7 @@ JobResult RunDeleteMemoryJob(JobContext& context) {
           job.Link().Reply().AppendFiltered(chunk, std::min(received, sizeof chunk));
         }
         const int count = LastMemoryDeleteCount(job.ReplyText());
-        job.Progress(static_cast<int>(count * 1.5));
+        job.Progress(MemoryDeletePosition(count));
         if (count >= kMemoryDeleteDone) break;
         job.Wait(500);
       }

@@ -46,9 +46,10 @@ bool IsPasswordKeyword(std::string_view keyword) {
   return false;
 }
 
-std::string FailedEntry(std::string_view line) {
+// The entry of an unconfirmed line in the failed list, with the line's own line end.
+std::string FailedEntry(std::string_view line, std::string_view lineEnd) {
   const std::string_view keyword = line.substr(0, line.find(' '));
-  return std::string(IsPasswordKeyword(keyword) ? keyword : line);
+  return std::string(IsPasswordKeyword(keyword) ? keyword : line) + std::string(lineEnd);
 }
 
 int Cut(double position) { return static_cast<int>(position); }
@@ -155,8 +156,8 @@ SendPlan PlanBeforeSms(const LoggerConfiguration& c) {
   return plan;
 }
 
-// Phase 1 after the SMS numbers (lines 46 to 60).
-SendPlan PlanAfterSms(const LoggerConfiguration& c, const std::tm& now) {
+// Phase 1 after the SMS numbers up to the clock lines (lines 46 to 58).
+SendPlan PlanAfterSms(const LoggerConfiguration& c) {
   const LoggerSettings& s = c.settings;
   SendPlan plan;
   plan.Line(KeywordLine("Latitude", s.latitude), 94);
@@ -172,6 +173,12 @@ SendPlan PlanAfterSms(const LoggerConfiguration& c, const std::tm& now) {
   plan.Line(KeywordLine("WmoId", s.wmoId), 94);
   plan.Line(KeywordLine("IPReport", s.ipReport), 94);
   plan.Line(KeywordLine("ReportServerType", ReportServerTypeCode(s.reportServerType)), 94);
+  return plan;
+}
+
+// The date and time lines (59 and 60), built from one reading of the PC's clock.
+SendPlan PlanClockLines(const LoggerConfiguration& c, const std::tm& now) {
+  SendPlan plan;
   if (auto date = DateLine(c, now)) {
     plan.Line(date->line, 96, date->lineEnd);
   } else {
@@ -205,15 +212,15 @@ class SendJob {
 
  private:
   void PhaseOne(int port) {
-    const std::uint32_t baud = job_.PcBaud();
-    job_.OpenPort(port, baud);
+    phaseOneRate_ = job_.PcBaud();
+    job_.OpenPort(port, phaseOneRate_);
     // The logger would talk at its new rate after the "Serial2" line while this port stayed at
     // the old one: a link that cannot change its rate sends nothing at all then.
     const auto serial2 = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
-    if (job_.Link().Port().RateFixed() && serial2 != baud) {
+    if (job_.Link().Port().RateFixed() && serial2 != phaseOneRate_) {
       job_.Link().Port().Close();
       job_.Refuse(JobRateFixed, "Serial2 " + config_.settings.serial2 + ", PC baud rate " +
-                                    std::to_string(baud) + "; set Serial2 to the server's rate");
+                                    std::to_string(phaseOneRate_) + "; set Serial2 to the server's rate");
       return;
     }
     job_.Progress(kSendProfile.positionAfterOpen);
@@ -228,16 +235,16 @@ class SendJob {
     // No answer or a refused password: nothing is sent, the port stays as it is.
     if (job_.status != JobOk) return;
 
-    const std::time_t seconds = std::time(nullptr);
-    std::tm now{};
-    localtime_r(&seconds, &now);
-
     RunSteps(PlanBeforeSms(config_).steps);
     SendSmsNumbers();
-    RunSteps(PlanAfterSms(config_, now).steps);
+    RunSteps(PlanAfterSms(config_).steps);
+    // The clock is read right before its lines are sent (the lines before take many seconds),
+    // and once for both, so that a send across midnight cannot pair one day's date with the
+    // next day's time.
+    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps);
 
     job_.Wait(1);
-    job_.Exchange(KeywordLine("Serial2", config_.settings.serial2) + "\r", "", 0);
+    SendSerial2();
     SerialLink& link = job_.Link().Port();
     link.Flush();
     job_.Wait(50);
@@ -246,9 +253,14 @@ class SendJob {
   }
 
   void PhaseTwo(int port) {
-    job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
+    // Only a logger that got the "Serial2" line talks at that rate now.
+    std::uint32_t rate = phaseOneRate_;
+    if (serial2Sent_) {
+      job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
+      rate = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
+    }
     job_.Wait(500);
-    job_.OpenPort(port, static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)));
+    job_.OpenPort(port, rate);
     job_.Wait(500);
 
     SaveConfig();
@@ -282,6 +294,18 @@ class SendJob {
     SendConfirmed(Text(kSaveConfigLine), "\r");
   }
 
+  // The "Serial2" line awaits no answer. One that cannot be sent is listed like any other.
+  void SendSerial2() {
+    const Text line = KeywordLine("Serial2", config_.settings.serial2);
+    const std::optional<std::string> bytes = LineBytes(line, "\r");
+    serial2Sent_ = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
+    if (serial2Sent_) {
+      job_.Link().ExchangeCommand(*bytes, "", 0);
+    } else {
+      failed_.push_back(FailedEntry(line, "\r"));
+    }
+  }
+
   void RunSteps(const std::vector<SendStep>& steps) {
     for (const SendStep& step : steps) {
       if (!step.line.empty()) {
@@ -310,7 +334,7 @@ class SendJob {
     const std::optional<std::string> bytes = LineBytes(line, lineEnd);
     const bool sendable = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
     if (sendable && job_.Link().ExchangeCommand(*bytes, "OK", 10) == 0) return true;
-    failed_.push_back(FailedEntry(line));
+    failed_.push_back(FailedEntry(line, lineEnd));
     return false;
   }
 
@@ -319,6 +343,8 @@ class SendJob {
   JobFrame job_;
   LoggerConfiguration config_;
   std::vector<std::string> failed_;
+  std::uint32_t phaseOneRate_ = 0;
+  bool serial2Sent_ = false;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
@@ -140,6 +141,12 @@ int MillisecondsUntil(Clock::time_point deadline) {
       std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
+// Beyond the time the bytes take on the line, what a driver or adapter may add before it takes
+// more: a device that has taken nothing for this long has stopped.
+constexpr auto kTransmitMargin = std::chrono::milliseconds(1000);
+// How often a blocked write or drain looks at the stop request.
+constexpr int kStopCheckMs = 50;
+
 }  // namespace
 
 CSerialException::CSerialException(std::uint32_t error)
@@ -200,6 +207,8 @@ void CSerialPort::Open(const std::string& device, std::uint32_t baud, int parity
     failSettings(kSetStateFailed, EINVAL);
   }
   if (::tcsetattr(fd, TCSANOW, &settings) != 0) failSettings(kSetStateFailed, errno);
+  baud_ = baud;
+  outputStuck_ = false;
   // A driver may accept the call but not the rate: read back what it took.
   termios applied{};
   if (::tcgetattr(fd, &applied) != 0 || ::cfgetospeed(&applied) != ::cfgetospeed(&settings)) {
@@ -214,6 +223,9 @@ void CSerialPort::Close() {
   // The exclusive mode outlives this descriptor when someone else keeps the device open (the
   // emulator keeps its terminal), so it is lifted before closing.
   ::ioctl(fd, TIOCNXCL);
+  // Bytes that a stopped device never took would hold close() up for the driver's closing wait.
+  if (outputStuck_) ::tcflush(fd, TCOFLUSH);
+  outputStuck_ = false;
   if (::close(fd) != 0) {
     Trace("CSerialPort::Close, Failed to close up the comms port, Error:%d\n", errno);
   }
@@ -274,9 +286,35 @@ std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
   return received;
 }
 
+std::size_t CSerialPort::QueuedOutput(const char* trace) {
+  int queued = 0;
+  if (::ioctl(m_hComm, TIOCOUTQ, &queued) != 0) Fail(trace, errno);
+  return queued > 0 ? static_cast<std::size_t>(queued) : 0;
+}
+
+Clock::time_point CSerialPort::TransmitDeadline(std::size_t bytes) const {
+  // Ten bit times per byte: a start bit, eight data bits and a stop bit.
+  const std::uint64_t rate = std::max<std::uint32_t>(baud_, 50);
+  const auto lineTime = std::chrono::milliseconds((std::uint64_t{bytes} * 10 * 1000 + rate - 1) / rate);
+  return Clock::now() + lineTime + kTransmitMargin;
+}
+
+void CSerialPort::CheckWait(Clock::time_point deadline, const char* trace) {
+  if (stop_ != nullptr && stop_->load()) {
+    outputStuck_ = true;
+    Fail(trace, ECANCELED);
+  }
+  if (Clock::now() >= deadline) {
+    outputStuck_ = true;
+    Fail(trace, ETIMEDOUT);
+  }
+}
+
 void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
   assert(IsPortOpen());
+  constexpr const char* kWriteFailed = "CSerialPort::WriteEx, Failed in call to write, Error:%d\n";
   const auto* bytes = static_cast<const unsigned char*>(buffer);
+  const Clock::time_point deadline = TransmitDeadline(QueuedOutput(kWriteFailed) + count);
   std::size_t written = 0;
   while (written < count) {
     const ssize_t done = ::write(m_hComm, bytes + written, count - written);
@@ -286,11 +324,14 @@ void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
     }
     if (done < 0 && errno == EINTR) continue;
     if (done < 0 && errno == EAGAIN) {
-      // The driver's queue is full: wait until it takes more. A write has no time-out.
+      // The driver's queue is full: wait until it takes more, in short slices so that a stop
+      // request is seen, and no longer than the deadline.
+      CheckWait(deadline, kWriteFailed);
       pollfd request{m_hComm, POLLOUT, 0};
-      if (::poll(&request, 1, -1) >= 0 || errno == EINTR) continue;
+      const int waitMs = std::clamp(MillisecondsUntil(deadline), 1, kStopCheckMs);
+      if (::poll(&request, 1, waitMs) >= 0 || errno == EINTR) continue;
     }
-    Fail("CSerialPort::WriteEx, Failed in call to write, Error:%d\n", done == 0 ? EIO : errno);
+    Fail(kWriteFailed, done == 0 ? EIO : errno);
   }
 }
 
@@ -303,8 +344,14 @@ void CSerialPort::DiscardInput() {
 
 void CSerialPort::Flush() {
   assert(IsPortOpen());
-  if (::tcdrain(m_hComm) != 0) {
-    Fail("CSerialPort::Flush, Failed in call to tcdrain, Error:%d\n", errno);
+  // Not tcdrain(): it waits without limit on a device that stopped taking data.
+  constexpr const char* kFlushFailed = "CSerialPort::Flush, Failed in call to ioctl, Error:%d\n";
+  std::size_t queued = QueuedOutput(kFlushFailed);
+  const Clock::time_point deadline = TransmitDeadline(queued);
+  while (queued > 0) {
+    CheckWait(deadline, kFlushFailed);
+    ::poll(nullptr, 0, std::clamp(MillisecondsUntil(deadline), 1, 10));
+    queued = QueuedOutput(kFlushFailed);
   }
 }
 

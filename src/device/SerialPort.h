@@ -3,6 +3,8 @@
 // exchange and the readers use it, so that tests of long waits can put a scripted link with a
 // virtual clock in its place.
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,7 +15,7 @@ namespace strandix {
 
 // Read and write time-outs in milliseconds. Every caller uses {10, 0, 100, 0, 0}: a read returns
 // when the count has arrived, 10 ms after the last byte once one has arrived, or 100 ms after it
-// began; a write has no time-out.
+// began. Writes and the wait for transmission are bounded by the port itself (see CSerialPort).
 struct SerialTimeouts {
   std::uint32_t readInterval = 0;
   std::uint32_t readTotalMultiplier = 0;
@@ -61,6 +63,9 @@ class SerialLink {
   // True when the open link cannot change its rate: a raw TCP connection to a network serial
   // server, whose line settings are the server's.
   virtual bool RateFixed() const { return false; }
+  // From now on a write or a wait for transmission that is blocked ends with ECANCELED as soon
+  // as *stop becomes true (the program is closing). A link that never blocks may ignore it.
+  virtual void WatchStopRequest(const std::atomic<bool>* /*stop*/) {}
 };
 
 class CSerialPort : public SerialLink {
@@ -82,13 +87,26 @@ class CSerialPort : public SerialLink {
   bool IsPortOpen() const override;
   void SetTimeouts(const SerialTimeouts& timeouts) override;
   std::size_t ReadEx(void* buffer, std::size_t count) override;
+  // Writes every byte. Waits while the driver's queue is full, at most as long as the queued and
+  // the new bytes take at the line's rate plus a margin; then raises ETIMEDOUT (a device that
+  // stopped taking data). A stop request ends the wait with ECANCELED.
   void WriteEx(const void* buffer, std::size_t count) override;
   void DiscardInput() override;
+  // Waits until the driver's output queue is empty, with the same deadline and stop request.
   void Flush() override;
+  void WatchStopRequest(const std::atomic<bool>* stop) override { stop_ = stop; }
 
  private:
+  std::size_t QueuedOutput(const char* operation);
+  std::chrono::steady_clock::time_point TransmitDeadline(std::size_t bytes) const;
+  // Raises ECANCELED when a stop was requested, ETIMEDOUT when the deadline has passed.
+  void CheckWait(std::chrono::steady_clock::time_point deadline, const char* trace);
+
   int m_hComm = -1;  // the open file descriptor, -1 when closed
   SerialTimeouts timeouts_{};
+  std::uint32_t baud_ = 0;
+  const std::atomic<bool>* stop_ = nullptr;
+  bool outputStuck_ = false;  // a write or drain gave up: what is queued is dropped at Close
 };
 
 // The termios speed constant (speed_t) of a bit rate, or nothing when termios has none.

@@ -107,6 +107,8 @@ class TranscriptLink final : public SerialLink {
   void WriteEx(const void* buffer, std::size_t count) override;
   void DiscardInput() override { port_.DiscardInput(); }
   void Flush() override;
+  bool RateFixed() const override { return port_.RateFixed(); }
+  void WatchStopRequest(const std::atomic<bool>* stop) override { port_.WatchStopRequest(stop); }
 
  private:
   template <class Operation>

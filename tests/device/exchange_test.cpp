@@ -67,7 +67,7 @@ TEST_F(ExchangeTest, EchoOfTheCommandNeverCountsAsTheAnswer) {
       {"Name TOKYO\r", "Name TOK", 1},                  // echo still arriving
       {"Operator OK\r", "\r\nOperator OK\r\n", 1},      // echo after a blank line
       {"Name TOKYO\r", "OK\r\n", 0},                    // no echo at all
-      {"APN web\r", "APN web\r\nERROR: OK-less\r\n", 0},  // an OK outside the echo counts
+      {"APN web\r", "APN web\r\nERROR: OK-less\r\n", 1},  // an OK inside a line is no answer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -75,6 +75,47 @@ TEST_F(ExchangeTest, EchoOfTheCommandNeverCountsAsTheAnswer) {
     EXPECT_EQ(link.ExchangeCommand(c.command, "OK", 2), c.expected);
   }
 }
+
+struct LineStartCase {
+  const char* name;
+  std::string command;
+  std::string expected;
+  std::string reply;
+  int result;
+};
+
+void PrintTo(const LineStartCase& c, std::ostream* os) { *os << c.name; }
+
+class ExpectedAtLineStartTest : public ExchangeTest, public ::testing::WithParamInterface<LineStartCase> {};
+
+// The reply arrives in 128-byte reads; an "OK" inside a value of the first read must not end
+// the wait, or the rest of the reply is lost.
+TEST_P(ExpectedAtLineStartTest, OnlyALineThatStartsWithTheAnswerCounts) {
+  const LineStartCase& c = GetParam();
+  port.answer = [&](const std::string&) { return c.reply; };
+  EXPECT_EQ(link.ExchangeCommand(c.command, c.expected, 10), c.result);
+  if (c.result == 0) {
+    EXPECT_EQ(link.Reply().Text(), c.reply);
+  }
+}
+
+const std::string kLongTail(200, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpectedAtLineStartTest,
+    ::testing::Values(
+        LineStartCase{"ValueHoldingOk", "?\r", "OK", "Name TOKYO\r\n" + kLongTail + "\r\nOK\r\n", 0},
+        LineStartCase{"ValueHoldingOkNoAnswer", "?\r", "OK", "Name BROOKLYN\r\nOperator TOKYO-TEL\r\n", 1},
+        LineStartCase{"SetDefaultReport", "SetDefaultConfig\r", "OK",
+                      "Operator TOKYO-TEL\r\n" + kLongTail + "\r\nOK\r\n", 0},
+        LineStartCase{"OkAtTheStartOfTheReply", "SaveConfig\r", "OK", "OK\r\n", 0},
+        LineStartCase{"OkAfterACarriageReturnOnly", "SaveConfig\r", "OK", "\rOK", 0},
+        LineStartCase{"OkAfterALineFeedOnly", "SaveConfig\r", "OK", "x\nOK", 0},
+        LineStartCase{"ExpectedWithItsOwnLineEnd", "Config1?\r", "\r\nOK", "a 1, M=1\r\nOK\r\n", 0},
+        LineStartCase{"CountInsideALine", "", "MemoryDelete", "NoMemoryDelete 60\r\n", 1},
+        LineStartCase{"ServiceModeAfterNoise", "Service\r", "Service mode started",
+                      "Service\r\nService mode started\r\n", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, ReplyKeepsPrintableBytesAndLineEndsOnly) {
   port.answer = [](const std::string&) { return std::string("A\tB\x01\x7f\xff" "C\r\nOK\r\n", 13); };

@@ -1,6 +1,8 @@
 // The live reader's line cutting, row splitting and columns, and its run over a scripted link.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <condition_variable>
 #include <cstring>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <mutex>
 
 #include "device/DeviceLink.h"
+#include "device/Jobs.h"
 #include "device/LiveReader.h"
 #include "model/SharedConfiguration.h"
 
@@ -333,6 +336,19 @@ TEST_F(LiveMeasurementTest, AReaderRestartedAtOnceNeverOpensThePortTwice) {
   live.Join();
   EXPECT_FALSE(link.doubleOpen);
   EXPECT_FALSE(link.IsPortOpen());
+}
+
+TEST(LivePortNumberTest, ReadsThePortNumberAsTheJobsDo) {
+  struct Case {
+    const char* comPort;
+    int number;
+  };
+  for (const Case& c : {Case{"COM5", 5}, Case{"COM", 0}, Case{"COM 7", 7}, Case{"COMx", 0},
+                        Case{"COM4294967297", std::numeric_limits<int>::max()}}) {
+    SCOPED_TRACE(c.comPort);
+    EXPECT_EQ(LivePortNumber(c.comPort), c.number);
+    EXPECT_EQ(LivePortNumber(c.comPort), PcComPortNumber(c.comPort));
+  }
 }
 
 }  // namespace

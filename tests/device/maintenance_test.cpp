@@ -57,6 +57,40 @@ TEST_F(DeleteMemoryTest, CountCutByAReadIsCompleted) {
   EXPECT_EQ(host.progress, (std::vector<int>{3, 1, 2, 2, 45, 90, 95, 100, 0}));
 }
 
+TEST_F(DeleteMemoryTest, CountLineSplitBetweenTwoPassesIsCarriedOver) {
+  output = {"MemoryDelete 30\r\nMemo", "ryDelete 60\r\n"};
+  EXPECT_EQ(Run().status, JobOk);
+  EXPECT_EQ(host.progress, (std::vector<int>{3, 1, 2, 2, 45, 90, 95, 100, 0}));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+struct PositionCase {
+  const char* name;
+  std::deque<std::string> output;
+  std::vector<int> positions;  // those of the counts
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+class DeleteMemoryPositionTest : public DeleteMemoryTest, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(DeleteMemoryPositionTest, PositionStaysWithinTheBar) {
+  output = GetParam().output;
+  EXPECT_EQ(Run().status, JobOk);
+  std::vector<int> expected{3, 1, 2, 2};
+  expected.insert(expected.end(), GetParam().positions.begin(), GetParam().positions.end());
+  expected.insert(expected.end(), {95, 100, 0});
+  EXPECT_EQ(host.progress, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, DeleteMemoryPositionTest,
+    ::testing::Values(
+        PositionCase{"AboveTheBar", {"MemoryDelete 50\r\n", "MemoryDelete 67\r\n"}, {75, 100}},
+        PositionCase{"Negative", {"MemoryDelete -5\r\n", "MemoryDelete 60\r\n"}, {0, 90}},
+        PositionCase{"Huge", {"MemoryDelete 99999999999\r\n"}, {100}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DeleteMemoryTest, LoggerThatNeverCountsMakesAllPassesThenReportsNoResponse) {
   EXPECT_EQ(Run().status, JobNoResponse);
   EXPECT_EQ(host.messages, (std::vector<std::string>{"No Response from Datalogger"}));

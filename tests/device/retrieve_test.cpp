@@ -172,5 +172,29 @@ TEST_F(RetrieveTest, EchoOfALineHoldingOkIsNoAnswer) {
   link.Port().Close();
 }
 
+// A station or operator whose name holds "OK" must not cut the reply short: the settings after
+// it in the same reply are read like all others.
+TEST_F(RetrieveTest, ValuesHoldingOkDoNotCutTheReply) {
+  StartLogger();
+  {
+    PortLease lease = link.PortOwner().Acquire();
+    link.Port().Open(kPort, 115200, 0, 8, 0, 0, false);
+    link.Port().SetTimeouts(kJobTimeouts);
+    ASSERT_EQ(link.ExchangeCommand("Service\r", "Service mode started", 10), 0);
+    for (const char* line : {"Name TOKYO\r", "Operator TOKYO-TEL\r", "RS485Address 17\r", "DataFormat2 1\r"}) {
+      ASSERT_EQ(link.ExchangeCommand(line, "OK", 10), 0) << line;
+    }
+    link.ExchangeCommand("Exit\r", "", 0);
+    link.Port().Close();
+  }
+  configuration.Lock()->settings.rs485Address = "3";
+  EXPECT_EQ(Run(&CVantrelSetupDoc::StartRetrieve).status, JobOk);
+  auto config = configuration.Lock();
+  EXPECT_EQ(config->settings.name, "TOKYO");
+  EXPECT_EQ(config->settings.networkOperator, "TOKYO-TEL");
+  EXPECT_EQ(config->settings.rs485Address, "17");
+  EXPECT_EQ(config->settings.dataFormat2, "CSV");
+}
+
 }  // namespace
 }  // namespace strandix

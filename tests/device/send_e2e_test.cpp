@@ -44,7 +44,7 @@ TEST_F(SendEndToEndTest, SendStoresEverythingAndARetrieveReadsItBack) {
 
   const JobResult send = Run(&CVantrelSetupDoc::StartSend);
   EXPECT_EQ(send.status, JobOk);
-  EXPECT_EQ(send.failedCommands, (std::vector<std::string>{"LogInterval 600"}));
+  EXPECT_EQ(send.failedCommands, (std::vector<std::string>{"LogInterval 600\r"}));
   ASSERT_EQ(host.failedLists.size(), 1u);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(logger->SaveCount(), 2);

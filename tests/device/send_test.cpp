@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -107,7 +108,7 @@ TEST_F(SendTest, RejectedLinesAreListedAndTheSendGoesOn) {
   };
   const JobResult result = Run();
   EXPECT_EQ(result.status, JobOk);
-  const std::vector<std::string> expected{"MeasInterval 600", "Password"};
+  const std::vector<std::string> expected{"MeasInterval 600\r", "Password\r"};
   EXPECT_EQ(result.failedCommands, expected);
   ASSERT_EQ(host.failedLists.size(), 1u);
   EXPECT_EQ(host.failedLists[0], expected);
@@ -124,16 +125,48 @@ TEST_F(SendTest, SmsNumbersStopAtTheFirstRefusal) {
   std::vector<std::string> sms = Written("SmsNumber");
   sms.erase(std::unique(sms.begin(), sms.end()), sms.end());  // a refused line is tried three times
   EXPECT_EQ(sms.size(), 3u);
-  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"SmsNumber 3 +41790000002"}));
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"SmsNumber 3 +41790000002\r"}));
 }
 
 TEST_F(SendTest, OverlongLineIsNotSentButListed) {
   configuration.Lock()->settings.name = std::string(130, 'N');
   const JobResult result = Run();
   EXPECT_TRUE(Written("Name").empty());
-  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Name " + std::string(130, 'N')}));
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Name " + std::string(130, 'N') + "\r"}));
   EXPECT_EQ(result.status, JobOk);
 }
+
+TEST_F(SendTest, FailedLinesKeepTheirOwnLineEnds) {
+  logger.refuses = [](const std::string& line) { return line == "EWS 0\r\n" || line.rfind("Name ", 0) == 0; };
+  const JobResult result = Run();
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Name \r", "EWS 0\r\n", "EWS 0\r\n"}));
+}
+
+struct Serial2Case {
+  const char* name;
+  std::string serial2;
+};
+
+void PrintTo(const Serial2Case& c, std::ostream* os) { *os << c.name; }
+
+class UnsendableSerial2Test : public SendTest, public ::testing::WithParamInterface<Serial2Case> {};
+
+// The logger never got the new rate: the line is listed and the configuration is still stored,
+// at the rate the logger talks at.
+TEST_P(UnsendableSerial2Test, IsListedAndThePortIsNotReopenedAtIt) {
+  configuration.Lock()->settings.serial2 = GetParam().serial2;
+  const JobResult result = Run();
+  EXPECT_EQ(result.failedCommands, (std::vector<std::string>{"Serial2 " + GetParam().serial2 + "\r"}));
+  ASSERT_EQ(port.opens.size(), 2u);
+  EXPECT_EQ(port.opens[1].baud, 9600u);
+  EXPECT_EQ(std::count(port.written.begin(), port.written.end(), "SaveConfig\r"), 2);
+  EXPECT_EQ(configuration.Lock()->pcLink.pcBaud, "19200");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, UnsendableSerial2Test,
+                         ::testing::Values(Serial2Case{"BeyondSingleBytes", "57600\u20ac"},
+                                           Serial2Case{"TooLong", "57600" + std::string(130, '0')}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendTest, LargeNumbersAreSentWhole) {
   configuration.Lock()->settings.measInterval = -2147483647;
@@ -196,6 +229,50 @@ TEST_F(SendTest, DateAndTimeLines) {
   }
 }
 
+// The lines before the clock take many seconds; the clock is read right before the date line
+// is sent, once for both lines, so a send that starts before midnight sets the new day's date
+// together with the new day's time.
+TEST_F(SendTest, ClockIsReadRightBeforeTheDateLine) {
+  std::tm start{};
+  start.tm_year = 2026 - 1900;
+  start.tm_mon = 11;
+  start.tm_mday = 31;
+  start.tm_hour = 23;
+  start.tm_min = 59;
+  start.tm_sec = 55;
+  start.tm_isdst = -1;
+  clock.SetWallTime(std::mktime(&start));
+  {
+    auto config = configuration.Lock();
+    config->pcLink.setTime = 0;
+    config->pcLink.setSystemTime = 1;
+  }
+  std::time_t dateSentAt = 0;
+  const auto answer = port.answer;
+  port.answer = [&, answer](const std::string& command) {
+    if (command.rfind("Date ", 0) == 0) {
+      std::tm now = clock.LocalTime();
+      dateSentAt = std::mktime(&now);
+    }
+    return answer(command);
+  };
+  Run();
+  const std::vector<std::string> dates = Written("Date ");
+  const std::vector<std::string> times = Written("Time ");
+  ASSERT_EQ(dates.size(), 1u);
+  ASSERT_EQ(times.size(), 1u);
+  std::tm sent{};
+  sent.tm_isdst = -1;
+  ASSERT_EQ(std::sscanf(dates[0].c_str(), "Date %d.%d.%d", &sent.tm_mday, &sent.tm_mon, &sent.tm_year), 3);
+  ASSERT_EQ(std::sscanf(times[0].c_str(), "Time %d:%d:%d", &sent.tm_hour, &sent.tm_min, &sent.tm_sec), 3);
+  sent.tm_mon -= 1;
+  sent.tm_year -= 1900;
+  const std::time_t sentTime = std::mktime(&sent);
+  EXPECT_EQ(dates[0], "Date 1.1.2027\r");
+  EXPECT_LE(sentTime, dateSentAt);
+  EXPECT_GE(sentTime, dateSentAt - 1);
+}
+
 TEST_F(SendTest, ProtectedLoggerIsConfirmedWithoutADialog) {
   logger.password = "secret";
   struct Case {
@@ -224,7 +301,7 @@ TEST_F(SendTest, FailedSendStillSetsThePcBaudToSerial1) {
   logger.silent = true;
   EXPECT_EQ(Run().status, JobNoResponse);
   EXPECT_EQ(configuration.Lock()->pcLink.pcBaud, "19200");
-  EXPECT_EQ(port.closes, 0);  // the port is left as it was
+  EXPECT_FALSE(port.IsPortOpen());  // a failed job leaves the port closed
   EXPECT_EQ(host.messages, (std::vector<std::string>{"No Response from Datalogger"}));
 }
 

@@ -134,6 +134,63 @@ TEST_F(SerialPortTest, WriteAndFlushDeliverEveryByte) {
   EXPECT_EQ(pty.Receive(), command);
 }
 
+// Runs a write that may block on its own thread; a write still blocked after five seconds is a
+// failure, and the test then reads the far end empty so that the write can end.
+class BlockedWrite {
+ public:
+  BlockedWrite(CSerialPort& port, std::size_t count) : bytes_(count, 'y') {
+    thread_ = std::thread([this, &port] {
+      try {
+        port.WriteEx(bytes_.data(), bytes_.size());
+      } catch (const CSerialException& error) {
+        error_ = static_cast<int>(error.m_dwError);
+      }
+      done_.store(true);
+    });
+  }
+  // The error the write ended with (0: none), or -1 when it was still blocked after 5 s.
+  int Result(const PseudoTerminal& pty) {
+    const auto started = Clock::now();
+    while (!done_.load() && Clock::now() - started < 5s) std::this_thread::sleep_for(5ms);
+    const bool blocked = !done_.load();
+    while (!done_.load()) pty.Receive(10);
+    thread_.join();
+    return blocked ? -1 : error_;
+  }
+
+ private:
+  std::string bytes_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+  int error_ = 0;
+};
+
+TEST_F(SerialPortTest, WriteToADeviceThatTakesNothingEndsAtItsDeadline) {
+  port.Open(pty.SlavePath(), 115200, 0, 8, 0, 0, false);
+  ASSERT_TRUE(testing::FillOutputUntilBlocked(pty.SlavePath()));
+  const auto started = Clock::now();
+  // More than the terminal may still find room for once its buffers move on.
+  BlockedWrite write(port, 4096);
+  EXPECT_EQ(write.Result(pty), ETIMEDOUT);
+  // 4096 bytes take 356 ms at 115200 bit/s; the margin is about a second.
+  EXPECT_LT(MillisecondsSince(started), 3000);
+  EXPECT_GE(MillisecondsSince(started), 1300);
+}
+
+TEST_F(SerialPortTest, StopRequestEndsABlockedWrite) {
+  std::atomic<bool> stop{false};
+  port.WatchStopRequest(&stop);
+  port.Open(pty.SlavePath(), 1200, 0, 8, 0, 0, false);
+  ASSERT_TRUE(testing::FillOutputUntilBlocked(pty.SlavePath()));
+  // 20000 bytes at 1200 bit/s would allow almost three minutes.
+  BlockedWrite write(port, 20000);
+  std::this_thread::sleep_for(100ms);
+  const auto stopped = Clock::now();
+  stop.store(true);
+  EXPECT_EQ(write.Result(pty), ECANCELED);
+  EXPECT_LT(MillisecondsSince(stopped), 1000);
+}
+
 TEST_F(SerialPortTest, ReadRaisesWhenTheFarEndHangsUp) {
   OpenJobPort();
   pty.CloseMaster();

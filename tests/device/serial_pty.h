@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -60,6 +61,20 @@ class PseudoTerminal {
   int master_ = -1;
   std::string slavePath_;
 };
+
+// Fills the terminal's output towards the far end until it takes no more, through a descriptor
+// of its own, as a device that stopped taking data leaves it. True when it is full.
+inline bool FillOutputUntilBlocked(const std::string& slavePath) {
+  const int fd = ::open(slavePath.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string chunk(4096, 'x');
+  bool full = false;
+  for (int i = 0; i < 1024 && !full; ++i) {
+    full = ::write(fd, chunk.data(), chunk.size()) < 0 && errno == EAGAIN;
+  }
+  ::close(fd);
+  return full;
+}
 
 // Sets an environment variable for the life of the guard and restores it afterwards.
 class ScopedEnvironment {

@@ -212,7 +212,8 @@ void LoggerSimulator::Run() {
     if (live) wakeAt = std::min(wakeAt, nextLive_);
     const auto waitMs = std::max<long long>(
         0, std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now()).count());
-    pollfd requests[2] = {{wakeRead_, POLLIN, 0}, {master_, POLLIN, 0}};
+    const short fromClient = settings_.takesNothing ? 0 : POLLIN;
+    pollfd requests[2] = {{wakeRead_, POLLIN, 0}, {master_, fromClient, 0}};
     const nfds_t count = master_ >= 0 ? 2 : 1;
 
     lock.unlock();

@@ -50,6 +50,9 @@ struct LoggerSimSettings {
   // first word ("MeasInterval", "Config3?").
   std::vector<std::string> unanswered;
   bool silent = false;                    // records what it receives, says nothing at all
+  // Takes no more bytes from the line (a USB device that stopped taking data): once the
+  // terminal's buffers are full, the client's writes block.
+  bool takesNothing = false;
   // After this many more bytes sent the logger goes quiet in the middle of what it is saying,
   // as when the line drops mid-way; 0 never.
   std::size_t dropLineAfterBytes = 0;
