@@ -1,7 +1,8 @@
 #include "ui/OutputRouting.h"
 
 #include <cctype>
-#include <cstdio>
+
+#include "model/Numbers.h"
 
 namespace strandix {
 namespace {
@@ -164,9 +165,8 @@ std::optional<int> FindFreePolynomialRow(const PolynomialGridTexts& grid) {
 }
 
 std::string FormatCoefficient(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
+  // Never in the user's locale: a comma would not read back as the coefficient.
+  return FormatGeneral6(static_cast<double>(value));
 }
 
 }  // namespace strandix
