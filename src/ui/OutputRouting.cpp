@@ -148,8 +148,8 @@ std::optional<SensorEntry> CatalogueSensorOfItem(const LoggerConfiguration& conf
   const std::size_t underscore = item.find('_');
   if (underscore == std::string_view::npos) return std::nullopt;
   const std::string_view sensor = item.substr(underscore + 1);
+  if (sensor.empty()) return std::nullopt;
   for (const SensorEntry& entry : config.sensors) {
-    if (entry.name.empty()) break;  // an entry without a name ends the catalogue
     if (entry.name == sensor) return entry;
   }
   return std::nullopt;
