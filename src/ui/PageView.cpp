@@ -54,19 +54,22 @@ void CPageView::LoadPage() {
 }
 
 bool CPageView::StorePage() {
+  // Every field that converts is stored; a failing one keeps its stored value, so one bad
+  // entry never costs the edits of the fields after it.
   QWidget* failed = nullptr;
   QString message;
   {
     auto config = host_.Configuration().Lock();
     for (const Binding& binding : bindings_) {
-      if (std::optional<QString> error = binding.store(*config)) {
+      std::optional<QString> error = binding.store(*config);
+      if (error && !failed) {
         failed = binding.control;
         message = *error;
-        break;
       }
     }
   }
   if (!failed) return true;
+  // One message, for the first failure, and the focus on that field.
   QMessageBox box(QMessageBox::Warning, QStringLiteral("StrandixSetup"), message,
                   QMessageBox::Ok, this);
   box.exec();
