@@ -158,6 +158,45 @@ class JobsGuiTest : public QObject {
     QCOMPARE(modals.seen[1].icon, int(QMessageBox::Critical));
   }
 
+  void refusedPasswordTypedAtThePromptIsAskedForAgain_data() {
+    QTest::addColumn<QString>("job");
+    QTest::newRow("retrieve") << "retrieve";
+    QTest::newRow("delete memory") << "delete";
+  }
+  void refusedPasswordTypedAtThePromptIsAskedForAgain() {
+    QFETCH(QString, job);
+    DemoApp demo("secret");
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerDialog = EnterPassword("wrong");
+    CVantrelSetupDoc& document = demo.app.Document();
+    auto run = [&] {
+      QVERIFY(job == "retrieve" ? document.StartRetrieve() : document.StartDeleteMemory());
+      QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    };
+    run();
+    QTRY_COMPARE(modals.seen.size(), 2);
+    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string());
+    // The next job asks again instead of sending the refused password once more.
+    modals.answerDialog = EnterPassword("secret");
+    run();
+    QTRY_COMPARE(modals.seen.size(), 3);
+    QCOMPARE(modals.seen[2].title, QString("Password Required"));
+    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("secret"));
+  }
+
+  void refusedPasswordFromTheConfigurationStays() {
+    DemoApp demo("secret");
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    CVantrelSetupDoc& document = demo.app.Document();
+    document.Configuration().Lock()->settings.securePassword = "typo";
+    QVERIFY(document.StartDeleteMemory());
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QTRY_COMPARE(modals.Texts(), QStringList{"Security Password Required or Incorrect\r\n"});
+    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("typo"));
+  }
+
   void cancelledPasswordDialogStillEndsTheJob() {
     DemoApp demo("secret");
     QVERIFY(demo.started);
