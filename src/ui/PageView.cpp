@@ -1,6 +1,8 @@
 #include "ui/PageView.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +24,30 @@ void FocusAndSelect(QWidget* control) {
     combo->lineEdit()->selectAll();
   }
 }
+
+// The mouse wheel scrolls the page: a drop-down or spin box changes with the wheel only once
+// the user has given it the keyboard focus, so that one gesture over a long page never changes
+// (and runs the pick handler of) a control the pointer happens to pass.
+class WheelGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+  void Guard(QWidget* control) {
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) {
+      auto* control = static_cast<QWidget*>(watched);
+      if (!control->hasFocus()) {
+        event->ignore();  // handed on to the scroll area
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -46,6 +72,9 @@ void CPageView::SetForm(QWidget* form, bool withPcCom) {
   }
   row->addStretch(1);
   setWidget(content);
+  auto* guard = new WheelGuard(this);
+  for (QComboBox* combo : content->findChildren<QComboBox*>()) guard->Guard(combo);
+  for (QAbstractSpinBox* spin : content->findChildren<QAbstractSpinBox*>()) guard->Guard(spin);
 }
 
 void CPageView::LoadPage() {
