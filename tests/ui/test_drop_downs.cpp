@@ -11,6 +11,9 @@
 
 #include "model/SharedConfiguration.h"
 #include "script/ScriptWriter.h"
+#include "ui/AnalogView.h"
+#include "ui/EwsView.h"
+#include "ui/OutputView.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -102,6 +105,64 @@ class DropDownsTest : public QObject {
     baud->setCurrentIndex(0);
     Wheel(baud, -1);
     QCOMPARE(baud->currentIndex(), 1);
+  }
+
+  void typingAndEnterIsNotAPick_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("warning type in other case") << 6 << "more";
+    QTest::newRow("warning type exactly") << 6 << "LESS";
+    QTest::newRow("sensor input of an output") << 5 << "a1_pt100";
+    QTest::newRow("sensor of an analog input") << 1 << "pt100";
+  }
+  void typingAndEnterIsNotAPick() {
+    QFETCH(int, page);
+    QFETCH(QString, typed);
+    SensorEntry pt100 = Sensor("analog", "PT100", {1, 2, 3, 4});
+    pt100.a1 = 0.5f;
+    pt100.vect = 1;
+    FrameFixture f({pt100});
+    {
+      auto config = f.document.Configuration().Lock();
+      config->analog[0].measure = 1;
+      config->analog[0].sensor = "PT100";
+    }
+    f.frame->InitialiseAllPages();
+    f.frame->SwitchPage(page);
+    QComboBox* combo = page == 6   ? f.page<CEwsView>(6)->row(0).type
+                       : page == 5 ? f.page<COutputView>(5)->row(0).input
+                                   : f.page<CAnalogView>(1)->row(1).sensor;
+    QVERIFY(f.frame->Page(page)->StorePage());
+    const std::string before = Script(f.document.Configuration());
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY2(f.modals.seen.isEmpty(), qPrintable(f.modals.Texts().join("|")));
+    QCOMPARE(combo->currentText(), typed);
+    // Nothing but the typed text changes, and only when the page is stored.
+    QCOMPARE(Script(f.document.Configuration()), before);
+    QVERIFY(f.frame->Page(page)->StorePage());
+    auto config = f.document.Configuration().Lock();
+    const std::string stored = page == 6   ? config->ews[0].type
+                               : page == 5 ? config->outputs[0].input
+                                           : config->analog[1].sensor;
+    QCOMPARE(QString::fromStdString(stored), typed);
+    QCOMPARE(config->analog[0].output, std::string("O0"));  // no input was tied
+  }
+
+  void arrowKeysStillPickFromTheList() {
+    FrameFixture f;
+    f.frame->SwitchPage(6);
+    QComboBox* type = f.page<CEwsView>(6)->row(2).type;
+    type->setFocus();
+    QTRY_VERIFY(type->hasFocus());
+    type->setCurrentIndex(type->findText("MORE") - 1);
+    QTest::keyClick(type, Qt::Key_Down);
+    QCOMPARE(type->currentText(), QString("MORE"));
+    QTRY_COMPARE(f.modals.seen.size(), 1);
   }
 };
 
