@@ -183,6 +183,7 @@ class JobsGuiTest : public QObject {
     QTRY_COMPARE(modals.seen.size(), 3);
     QCOMPARE(modals.seen[2].title, QString("Password Required"));
     QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("secret"));
+    QTest::qWait(200);  // the job's posted refresh runs before the window goes
   }
 
   void refusedPasswordFromTheConfigurationStays() {
@@ -195,6 +196,7 @@ class JobsGuiTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
     QTRY_COMPARE(modals.Texts(), QStringList{"Security Password Required or Incorrect\r\n"});
     QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("typo"));
+    QTest::qWait(200);  // the job's posted refresh runs before the window goes
   }
 
   void cancelledPasswordDialogStillEndsTheJob() {
@@ -267,6 +269,7 @@ class JobsGuiTest : public QObject {
     QVERIFY(analog->row(0).measure->isChecked());
     QVERIFY(analog->StorePage());
     QCOMPARE(Script(configuration), before);
+    QTest::qWait(200);  // the job's posted refresh runs before the window goes
   }
 
   void sendListsTheCommandsWithNoResponseWithoutPasswords() {
