@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils appstream man-db bash-completion
   ser2net
   clang-14 libclang-rt-14-dev
+  locales
 )
 if [ "${1:-}" = "--screenshots" ]; then
   packages+=(xvfb xauth x11-apps imagemagick)
@@ -24,6 +25,18 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The number tests run under a comma-decimal locale; it is generated once, when it is missing.
+generate_test_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+  local run=()
+  [ "$(id -u)" -eq 0 ] || run=(sudo)
+  echo "Generating the locale de_DE.UTF-8" >&2
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+    echo 'de_DE.UTF-8 UTF-8' | "${run[@]}" tee -a /etc/locale.gen >/dev/null
+  "${run[@]}" locale-gen >/dev/null
+}
+trap generate_test_locale EXIT
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

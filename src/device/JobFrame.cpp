@@ -103,10 +103,12 @@ void JobFrame::ConfirmPassword() {
     }
     confirm = config->settings.security == "1";
   }
+  bool typedAtPrompt = false;
   if (askUser) {
     // The dialog runs without the configuration lock: the window thread needs it meanwhile.
     if (std::optional<std::string> typed = context_.host.AskPassword()) {
       Configuration().Lock()->settings.securePassword = *typed;
+      typedAtPrompt = true;
     }
   }
   if (!confirm) return;
@@ -115,7 +117,12 @@ void JobFrame::ConfirmPassword() {
   ZeroReply(3000);
   const Text line = "SecPassConfirm " + Configuration().Lock()->settings.securePassword + "\r";
   Ask(line, "OK", 10);
-  if (status != JobOk) status = JobPasswordRefused;
+  if (status != JobOk) {
+    status = JobPasswordRefused;
+    // A password typed at the prompt and refused is forgotten, so the next job asks again
+    // instead of sending it once more. One the user put into the configuration stays.
+    if (typedAtPrompt) Configuration().Lock()->settings.securePassword.clear();
+  }
 }
 
 void JobFrame::ParseReply() {

@@ -51,6 +51,10 @@ struct JobContext {
   DeviceLink& link;
   SharedConfiguration& configuration;
   JobHost& host;
+  // A retrieve that does not succeed puts back the configuration it started from, so that what
+  // the user had open is not replaced by the reset tables (the desktop application). Without it
+  // the tables keep what arrived (strandix-cli writes that to its output).
+  bool restoreFailedRetrieve = false;
 };
 
 // Each runs the whole job on the calling thread, clears the job's busy bit as its last action but

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "device/JobFrame.h"
@@ -78,7 +79,12 @@ bool LastMemoryDeleteLineComplete(std::string_view reply) {
 
 JobResult RunRetrieveJob(JobContext& context) {
   JobFrame job(context, kRetrieveProfile);
-  ApplyRetrieveBaseline(*context.configuration.Lock());
+  std::optional<LoggerConfiguration> before;
+  {
+    auto config = context.configuration.Lock();
+    if (context.restoreFailedRetrieve) before = *config;
+    ApplyRetrieveBaseline(*config);
+  }
   const PortLease lease = context.link.PortOwner().Acquire();
   job.Guarded([&] {
     OpenFromSettings(job, kRetrieveProfile);
@@ -114,6 +120,7 @@ JobResult RunRetrieveJob(JobContext& context) {
     job.ZeroReply(3000);
     job.LeaveServiceMode();
   });
+  if (before && (job.status != JobOk || job.result.stopped)) *context.configuration.Lock() = *before;
   job.ShowFinalMessage();
   return job.End();
 }

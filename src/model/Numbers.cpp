@@ -54,19 +54,39 @@ std::int32_t ReadInteger(std::string_view text) {
   return value;
 }
 
-double ReadDouble(std::string_view text) {
-  // strtod_l needs a terminated string; numbers in scripts are short.
+bool TryReadDouble(std::string_view text, double& value) {
+  // strtod_l needs a terminated string; numbers in scripts and fields are short.
   const std::string copy(text.substr(0, text.find('\0')));
-  const double value = strtod_l(copy.c_str(), nullptr, CLocale());
+  char* end = nullptr;
+  value = strtod_l(copy.c_str(), &end, CLocale());
+  return end != copy.c_str();
+}
+
+bool TryReadFloat(std::string_view text, float& value) {
+  double wide = 0.0;
+  const bool read = TryReadDouble(text, wide);
+  if (std::isnan(wide)) {
+    value = std::numeric_limits<float>::quiet_NaN();
+  } else if (wide > std::numeric_limits<float>::max()) {
+    value = std::numeric_limits<float>::infinity();
+  } else if (wide < std::numeric_limits<float>::lowest()) {
+    value = -std::numeric_limits<float>::infinity();
+  } else {
+    value = static_cast<float>(wide);
+  }
+  return read;
+}
+
+double ReadDouble(std::string_view text) {
+  double value = 0.0;
+  TryReadDouble(text, value);
   return value;
 }
 
 float ReadFloat(std::string_view text) {
-  const double value = ReadDouble(text);
-  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-  if (value < std::numeric_limits<float>::lowest()) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
+  float value = 0.0f;
+  TryReadFloat(text, value);
+  return value;
 }
 
 std::string FormatInteger(std::int64_t value) {
@@ -79,6 +99,10 @@ std::string FormatFixed3(double value) { return FormatDouble(value, std::chars_f
 
 std::string FormatGeneral7(double value) {
   return FormatDouble(value, std::chars_format::general, 7);
+}
+
+std::string FormatGeneral6(double value) {
+  return FormatDouble(value, std::chars_format::general, 6);
 }
 
 }  // namespace strandix

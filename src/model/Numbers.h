@@ -24,10 +24,16 @@ bool TryReadInteger(std::string_view text, std::int32_t& value);
 double ReadDouble(std::string_view text);
 float ReadFloat(std::string_view text);
 
-// printf-style formatting in the C locale: "%d", "%1.3f" / "%4.3f" (three decimals) and
-// "%1.7g" (seven significant digits).
+// Like ReadDouble and ReadFloat, and tell whether any number was read.
+bool TryReadDouble(std::string_view text, double& value);
+bool TryReadFloat(std::string_view text, float& value);
+
+// printf-style formatting in the C locale: "%d", "%1.3f" / "%4.3f" (three decimals),
+// "%1.7g" (seven significant digits) and "%g" (six significant digits, as the pages show
+// floating-point fields: 1, 0.5, 1e-07).
 std::string FormatInteger(std::int64_t value);
 std::string FormatFixed3(double value);
 std::string FormatGeneral7(double value);
+std::string FormatGeneral6(double value);
 
 }  // namespace strandix

@@ -62,6 +62,9 @@ class CVantrelSetupDoc {
   void SetCreatePagesHook(std::function<void()> hook) { createPages_ = std::move(hook); }
   // Called by Save before writing: the page in front copies its controls into the configuration.
   void SetStoreActivePageHook(std::function<void()> hook) { storeActivePage_ = std::move(hook); }
+  // With restore on, a retrieve that does not succeed puts back the configuration it started
+  // from (the desktop application); off, the tables keep what arrived (the command line).
+  void SetRestoreFailedRetrieve(bool restore) { context_.restoreFailedRetrieve = restore; }
 
   // File New: false (and nothing changed) while any busy bit is set. Otherwise resets to the
   // defaults, probes COM1..COM255, reloads the sensor catalogue and forgets the file name.

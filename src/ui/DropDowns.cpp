@@ -1,6 +1,8 @@
 #include "ui/DropDowns.h"
 
 #include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -14,11 +16,26 @@ bool TextLess(const QString& a, const QString& b) {
   return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+// The edit field of a drop-down. Enter keeps the typed text as it is: the drop-down would
+// otherwise look the text up in its list (case ignored), replace it by the item and report a
+// pick, though only choosing an item from the list is one.
+class TypedTextEdit : public QLineEdit {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+};
+
 }  // namespace
 
 QComboBox* MakeDropDown(const QStringList& items, bool sorted) {
   auto* combo = new QComboBox;
   combo->setEditable(true);
+  combo->setLineEdit(new TypedTextEdit);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setProperty(kSortedProperty, sorted);
   // Typing searches the list by prefix (case ignored) without rewriting what was typed, so a

@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <charconv>
-#include <cmath>
 #include <limits>
+
+#include "model/Numbers.h"
 
 namespace strandix {
 namespace {
@@ -102,39 +102,12 @@ std::optional<std::uint8_t> ReadUnsigned8(std::string_view text) {
 }
 
 std::optional<float> ReadFloatField(std::string_view text) {
-  text = text.substr(0, kFloatChars);
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i < text.size() && text[i] == '+' && (i + 1 >= text.size() || text[i + 1] != '-')) ++i;
-  const char* begin = text.data() + i;
-  const char* end = text.data() + text.size();
-  double value = 0.0;
-  const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-  if (stop == begin) return std::nullopt;
-  if (error == std::errc::result_out_of_range) {
-    // Too large gives an infinity, too small a zero, as the C library's reader does.
-    const std::string_view digits(begin, static_cast<std::size_t>(stop - begin));
-    const bool tiny = digits.find("e-") != std::string_view::npos ||
-                      digits.find("E-") != std::string_view::npos;
-    const bool negative = !digits.empty() && digits.front() == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    if (negative) value = -value;
-  }
-  // Beyond the float range the narrowing gives an infinity.
-  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-    return value > 0 ? std::numeric_limits<float>::infinity()
-                     : -std::numeric_limits<float>::infinity();
-  }
-  return static_cast<float>(value);
+  float value = 0.0f;
+  if (!TryReadFloat(text.substr(0, kFloatChars), value)) return std::nullopt;
+  return value;
 }
 
-std::string FormatFloat(float value) {
-  // "%.*g" with precision 6, in the C locale.
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                    std::chars_format::general, 6);
-  return std::string(buffer, result.ptr);
-}
+std::string FormatFloat(float value) { return FormatGeneral6(static_cast<double>(value)); }
 
 QString ControlText(const QWidget* control) {
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();

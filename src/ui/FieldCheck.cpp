@@ -1,9 +1,13 @@
 #include "ui/FieldCheck.h"
 
+#include <QApplication>
 #include <QEventLoop>
-#include <QPalette>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
+
+#include <algorithm>
 
 namespace strandix {
 namespace {
@@ -35,6 +39,49 @@ std::vector<FieldMessage> Check(const QLineEdit* edit, CheckedField field) {
   return CheckField(field, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
+void CheckAfterEdit(QLineEdit* edit, CheckedField field);
+
+bool AnotherMessageBoxIsOpen() {
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return true;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+    return window->isVisible() && qobject_cast<const QMessageBox*>(window);
+  });
+}
+
+// Checks the box when the user leaves it for another control of the window. Losing the focus
+// to another window, to a message box or to a popup, or because the box's page was put away,
+// is not the user leaving the field: the check then waits until the box is really left.
+class FocusOutWatcher : public QObject {
+ public:
+  FocusOutWatcher(QLineEdit* edit, CheckedField field) : QObject(edit), edit_(edit), field_(field) {
+    edit->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == edit_ && event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool leftTheWindow = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+      if (!leftTheWindow && edit_->isVisible()) CheckAfterEdit(edit_, field_);
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit* edit_;
+  CheckedField field_;
+};
+
+void CheckAfterEdit(QLineEdit* edit, CheckedField field) {
+  if (!edit->property(kChangedProperty).toBool()) return;
+  // Never on top of another message box (a failed store, a job's message, an earlier check).
+  if (AnotherMessageBoxIsOpen()) return;
+  edit->setProperty(kChangedProperty, false);
+  const std::vector<FieldMessage> messages = Check(edit, field);
+  Mark(edit, messages);
+  ShowFieldMessages(messages);
+}
+
 }  // namespace
 
 void ShowFieldMessages(const std::vector<FieldMessage>& messages) {
@@ -58,15 +105,10 @@ void ShowFieldMessages(const std::vector<FieldMessage>& messages) {
 void WatchField(QLineEdit* edit, CheckedField field) {
   // Any change of the text (typed or loaded) updates the mark silently.
   QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, field] { Mark(edit, Check(edit, field)); });
-  // Only the user's own edits lead to messages, once the box is left.
+  // Only the user's own edits lead to messages, once the box is left or Enter is pressed.
   QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(kChangedProperty, true); });
-  QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, field] {
-    if (!edit->property(kChangedProperty).toBool()) return;
-    edit->setProperty(kChangedProperty, false);
-    const std::vector<FieldMessage> messages = Check(edit, field);
-    Mark(edit, messages);
-    ShowFieldMessages(messages);
-  });
+  QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit, field] { CheckAfterEdit(edit, field); });
+  new FocusOutWatcher(edit, field);
 }
 
 }  // namespace strandix

@@ -1,7 +1,8 @@
 #pragma once
-// Runs the field check (FieldRules.h) on the edit boxes that have a rule: when such a box loses
-// the focus after the user changed its text, every message is shown in an "Error Message" box,
-// one after the other. The box stays marked (tinted, with the first message as its tooltip)
+// Runs the field check (FieldRules.h) on the edit boxes that have a rule: when the user leaves
+// such a box for another control of the window (or presses Enter in it) after changing its text,
+// every message is shown in an "Error Message" box, one after the other. The check waits while
+// another message box is open and when the focus only went to another window. The box stays marked (tinted, with the first message as its tooltip)
 // while its text breaks a rule. The check never changes the text and never blocks Send,
 // Retrieve or Save.
 

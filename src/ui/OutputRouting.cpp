@@ -1,7 +1,8 @@
 #include "ui/OutputRouting.h"
 
 #include <cctype>
-#include <cstdio>
+
+#include "model/Numbers.h"
 
 namespace strandix {
 namespace {
@@ -147,8 +148,8 @@ std::optional<SensorEntry> CatalogueSensorOfItem(const LoggerConfiguration& conf
   const std::size_t underscore = item.find('_');
   if (underscore == std::string_view::npos) return std::nullopt;
   const std::string_view sensor = item.substr(underscore + 1);
+  if (sensor.empty()) return std::nullopt;
   for (const SensorEntry& entry : config.sensors) {
-    if (entry.name.empty()) break;  // an entry without a name ends the catalogue
     if (entry.name == sensor) return entry;
   }
   return std::nullopt;
@@ -164,9 +165,8 @@ std::optional<int> FindFreePolynomialRow(const PolynomialGridTexts& grid) {
 }
 
 std::string FormatCoefficient(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
+  // Never in the user's locale: a comma would not read back as the coefficient.
+  return FormatGeneral6(static_cast<double>(value));
 }
 
 }  // namespace strandix

@@ -1,5 +1,6 @@
 #include "ui/PageView.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,6 +31,30 @@ void FocusAndSelect(QWidget* control) {
   }
 }
 
+// The mouse wheel scrolls the page: a drop-down or spin box changes with the wheel only once
+// the user has given it the keyboard focus, so that one gesture over a long page never changes
+// (and runs the pick handler of) a control the pointer happens to pass.
+class WheelGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+  void Guard(QWidget* control) {
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) {
+      auto* control = static_cast<QWidget*>(watched);
+      if (!control->hasFocus()) {
+        event->ignore();  // handed on to the scroll area
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 CPageView::CPageView(int number, PageHost& host, QWidget* parent)
@@ -57,6 +82,9 @@ void CPageView::SetForm(QWidget* form, bool withPcCom) {
   }
   row->addStretch(1);
   setWidget(content);
+  auto* guard = new WheelGuard(this);
+  for (QComboBox* combo : content->findChildren<QComboBox*>()) guard->Guard(combo);
+  for (QAbstractSpinBox* spin : content->findChildren<QAbstractSpinBox*>()) guard->Guard(spin);
 }
 
 void CPageView::SetBindings(std::vector<Binding> bindings) {
@@ -93,19 +121,22 @@ void CPageView::LoadPage() {
 }
 
 bool CPageView::StorePage() {
+  // Every field that converts is stored; a failing one keeps its stored value, so one bad
+  // entry never costs the edits of the fields after it.
   QWidget* failed = nullptr;
   QString message;
   {
     auto config = host_.Configuration().Lock();
     for (const Binding& binding : bindings_) {
-      if (std::optional<QString> error = binding.store(*config)) {
+      std::optional<QString> error = binding.store(*config);
+      if (error && !failed) {
         failed = binding.control;
         message = *error;
-        break;
       }
     }
   }
   if (!failed) return true;
+  // One message, for the first failure, and the focus on that field.
   QMessageBox box(QMessageBox::Warning, QStringLiteral("StrandixSetup"), message,
                   QMessageBox::Ok, this);
   box.exec();

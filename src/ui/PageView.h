@@ -19,8 +19,9 @@
 //        Append(b, PcCom()->Bindings(CPcComPanel::Order::ComPortFirst));
 //        b.push_back(BindInt32(measInterval, FIELD(settings.measInterval)));
 //        SetBindings(std::move(b));
-//    LoadPage() and StorePage() then walk the list; a failed conversion shows its message,
-//    puts the focus on the control and stops the store there. Write no load/store code.
+//    LoadPage() and StorePage() then walk the list; a failed conversion skips that field and,
+//    after the store, shows the first failure's message and puts the focus on that control.
+//    Write no load/store code.
 // 4. Override only what the page does differently:
 //      UpdatePage()            the update step (default: ApplyVisibilityRules of the frame);
 //      BuildPageLists()        the page's own lists at initialisation (sensor lists, ...);
@@ -60,8 +61,9 @@ class CPageView : public QScrollArea {
 
   // Every bound control takes its field's value.
   void LoadPage();
-  // Every bound control's value goes to its field, in binding order; false at the first
-  // conversion failure, after its message was shown.
+  // Every bound control's value goes to its field, in binding order. A value that does not
+  // convert leaves its field as it was and the others are stored all the same; then the first
+  // failure's message is shown once, that control gets the focus, and the result is false.
   bool StorePage();
   // At start-up, after New and after Open: load, update, rebuild the COM list and the page's
   // own lists.

@@ -16,7 +16,10 @@ namespace strandix {
 CVantrelSetupApp::CVantrelSetupApp()
     : link_(port_, clock_),
       document_(std::make_unique<CVantrelSetupDoc>(configuration_, link_, host_)),
-      adapter_(std::make_unique<DocumentAdapter>(*document_, host_)) {}
+      adapter_(std::make_unique<DocumentAdapter>(*document_, host_)) {
+  // A failed retrieve must not leave the reset tables under the title of the opened file.
+  document_->SetRestoreFailedRetrieve(true);
+}
 
 CVantrelSetupApp::~CVantrelSetupApp() {
   // The window goes first: it lets the host go and stops a running job before the document,

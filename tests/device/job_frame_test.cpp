@@ -87,6 +87,8 @@ TEST_P(PasswordTest, RetrieveConfirmsThePassword) {
     EXPECT_EQ(host.messages,
               (std::vector<std::string>{"Security Password Required or Incorrect\r\n"}));
     EXPECT_EQ(std::count(port.written.begin(), port.written.end(), "?\r"), 0);
+    // A refused password typed at the prompt is forgotten; a stored one stays.
+    EXPECT_EQ(configuration.Lock()->settings.securePassword, c.prompts > 0 ? "" : c.stored);
   } else {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(configuration.Lock()->settings.securePassword, "secret");
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"Stored", "secret", {}, 0, "SecPassConfirm secret\r", JobOk},
         PasswordCase{"Prompted", "", {"secret"}, 1, "SecPassConfirm secret\r", JobOk},
         PasswordCase{"Cancelled", "", {std::nullopt}, 1, "SecPassConfirm \r", JobPasswordRefused},
-        PasswordCase{"Wrong", "guess", {}, 0, "SecPassConfirm guess\r", JobPasswordRefused}),
+        PasswordCase{"Wrong", "guess", {}, 0, "SecPassConfirm guess\r", JobPasswordRefused},
+        PasswordCase{"WrongAtThePrompt", "", {"guess"}, 1, "SecPassConfirm guess\r", JobPasswordRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobFrameTest, PasswordThatCannotBeSentIsRefusedWithoutSendingIt) {

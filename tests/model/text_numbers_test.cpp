@@ -72,28 +72,44 @@ TEST(ReadFloat, ReadsLikeTheCLibrary) {
   EXPECT_EQ(ReadDouble("1.5 hr"), 1.5);
 }
 
+TEST(ReadFloat, TellsWhetherANumberWasRead) {
+  float value = 7.0f;
+  EXPECT_TRUE(TryReadFloat(" 0.00385 mV", value));
+  EXPECT_EQ(value, 0.00385f);
+  EXPECT_TRUE(TryReadFloat("-1.5E3", value));
+  EXPECT_EQ(value, -1500.0f);
+  EXPECT_FALSE(TryReadFloat("abc", value));
+  EXPECT_FALSE(TryReadFloat("", value));
+  EXPECT_FALSE(TryReadFloat("+-2", value));
+  double wide = 0.0;
+  EXPECT_TRUE(TryReadDouble("0,5", wide));  // reading stops at the comma
+  EXPECT_EQ(wide, 0.0);
+}
+
 struct FormatCase {
   double value;
   const char* general7;
   const char* fixed3;
+  const char* general6;
 };
 
 TEST(Format, MatchesThePrintfConversions) {
   const FormatCase cases[] = {
-      {0.0, "0", "0.000"},
-      {1.0, "1", "1.000"},
-      {0.25, "0.25", "0.250"},
-      {static_cast<double>(0.1f), "0.1", "0.100"},
-      {1234567.0, "1234567", "1234567.000"},
-      {12345678.0, "1.234568e+07", "12345678.000"},
-      {-0.0001, "-0.0001", "-0.000"},
-      {0.00001, "1e-05", "0.000"},
-      {2500.0, "2500", "2500.000"},
-      {1.5, "1.5", "1.500"},
+      {0.0, "0", "0.000", "0"},
+      {1.0, "1", "1.000", "1"},
+      {0.25, "0.25", "0.250", "0.25"},
+      {static_cast<double>(0.1f), "0.1", "0.100", "0.1"},
+      {1234567.0, "1234567", "1234567.000", "1.23457e+06"},
+      {12345678.0, "1.234568e+07", "12345678.000", "1.23457e+07"},
+      {-0.0001, "-0.0001", "-0.000", "-0.0001"},
+      {0.00001, "1e-05", "0.000", "1e-05"},
+      {2500.0, "2500", "2500.000", "2500"},
+      {1.5, "1.5", "1.500", "1.5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatGeneral7(c.value), c.general7) << c.value;
     EXPECT_EQ(FormatFixed3(c.value), c.fixed3) << c.value;
+    EXPECT_EQ(FormatGeneral6(c.value), c.general6) << c.value;
   }
   EXPECT_EQ(FormatInteger(-2147483648LL), "-2147483648");
   EXPECT_EQ(FormatInteger(100000), "100000");
@@ -112,6 +128,7 @@ TEST(Format, IgnoresTheProcessLocale) {
   }
   EXPECT_EQ(FormatFixed3(2500.5), "2500.500");
   EXPECT_EQ(FormatGeneral7(0.25), "0.25");
+  EXPECT_EQ(FormatGeneral6(0.00385), "0.00385");
   EXPECT_EQ(ReadFloat("0.25"), 0.25f);
   std::setlocale(LC_ALL, saved.c_str());
   if (!switched) GTEST_SKIP() << "no other locale installed";

@@ -15,9 +15,12 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <sstream>
+
 #include "device/DeviceLink.h"
 #include "logger-sim/LoggerSim.h"
 #include "model/SharedConfiguration.h"
+#include "script/ScriptWriter.h"
 #include "script/SetupDocument.h"
 #include "ui/AnalogView.h"
 #include "ui/MainFrame.h"
@@ -62,6 +65,13 @@ std::function<void(QWidget*)> EnterPassword(const QString& password) {
     box->setText(password);
     QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
   };
+}
+
+// The configuration as a setup file writes it: every setting and table row.
+std::string Script(SharedConfiguration& configuration) {
+  std::ostringstream text;
+  WriteSetupScript(*configuration.Lock(), text);
+  return text.str();
 }
 
 }  // namespace
@@ -191,6 +201,47 @@ class JobsGuiTest : public QObject {
     QCOMPARE(modals.seen[1].icon, int(QMessageBox::Critical));
   }
 
+  void refusedPasswordTypedAtThePromptIsAskedForAgain_data() {
+    QTest::addColumn<QString>("job");
+    QTest::newRow("retrieve") << "retrieve";
+    QTest::newRow("delete memory") << "delete";
+  }
+  void refusedPasswordTypedAtThePromptIsAskedForAgain() {
+    QFETCH(QString, job);
+    DemoApp demo("secret");
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerDialog = EnterPassword("wrong");
+    CVantrelSetupDoc& document = demo.app.Document();
+    auto run = [&] {
+      QVERIFY(job == "retrieve" ? document.StartRetrieve() : document.StartDeleteMemory());
+      QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    };
+    run();
+    QTRY_COMPARE(modals.seen.size(), 2);
+    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string());
+    // The next job asks again instead of sending the refused password once more.
+    modals.answerDialog = EnterPassword("secret");
+    run();
+    QTRY_COMPARE(modals.seen.size(), 3);
+    QCOMPARE(modals.seen[2].title, QString("Password Required"));
+    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("secret"));
+    QTest::qWait(200);  // the job's posted refresh runs before the window goes
+  }
+
+  void refusedPasswordFromTheConfigurationStays() {
+    DemoApp demo("secret");
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    CVantrelSetupDoc& document = demo.app.Document();
+    document.Configuration().Lock()->settings.securePassword = "typo";
+    QVERIFY(document.StartDeleteMemory());
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QTRY_COMPARE(modals.Texts(), QStringList{"Security Password Required or Incorrect\r\n"});
+    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("typo"));
+    QTest::qWait(200);  // the job's posted refresh runs before the window goes
+  }
+
   void cancelledPasswordDialogStillEndsTheJob() {
     DemoApp demo("secret");
     QVERIFY(demo.started);
@@ -214,6 +265,54 @@ class JobsGuiTest : public QObject {
     QCOMPARE(modals.seen[0].title, QString("Error Message"));
     QCOMPARE(modals.seen[0].text,
              QString("Communication Error. Check PC baud rate setting, please."));
+  }
+
+  void failedRetrievePutsBackTheConfiguration_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("port without logger")
+        << "port" << "Communication Error. Check PC baud rate setting, please.";
+    QTest::newRow("silent logger") << "silent" << "No Response from Datalogger";
+    QTest::newRow("wrong password") << "password" << "Security Password Required or Incorrect\r\n";
+  }
+  void failedRetrievePutsBackTheConfiguration() {
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    DemoApp demo(failure == "password" ? "secret" : "");
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerDialog = EnterPassword("wrong");
+    SharedConfiguration& configuration = demo.app.Document().Configuration();
+    {
+      // What the user opened and edited.
+      auto config = configuration.Lock();
+      config->settings.name = "Station7";
+      config->settings.measInterval = 42;
+      config->analog[0].measure = 1;
+      config->analog[0].sensor = "PT100";
+      config->serial[2].driver = "WXT";
+      config->polynomials[2].a1 = 0.25f;
+    }
+    demo.frame().InitialiseAllPages();
+    auto* analog = qobject_cast<CAnalogView*>(demo.frame().Page(1));
+    if (failure == "port") analog->PcCom()->comPort()->setEditText("COM254");
+    if (failure == "silent") {
+      demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) { s.silent = true; });
+    }
+    QVERIFY(analog->StorePage());
+    const std::string before = Script(configuration);
+
+    demo.retrieve();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(modals.Texts().size(), failure == "password" ? 2 : 1, 5000);
+    QCOMPARE(modals.Texts().last(), message);
+    QCOMPARE(Script(configuration), before);
+    // The refresh shows the configuration again, and a store of the page keeps it.
+    QTRY_COMPARE(analog->row(0).sensor->currentText(), QString("PT100"));
+    QVERIFY(analog->row(0).measure->isChecked());
+    QVERIFY(analog->StorePage());
+    QCOMPARE(Script(configuration), before);
+    QTest::qWait(200);  // the job's posted refresh runs before the window goes
   }
 
   void sendListsTheCommandsWithNoResponseWithoutPasswords() {

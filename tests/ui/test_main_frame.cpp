@@ -175,12 +175,13 @@ class MainFrameTest : public QObject {
     QCOMPARE(f.modals.seen[0].title, QString("StrandixSetup"));
     QCOMPARE(f.modals.seen[0].icon, int(QMessageBox::Warning));
     QCOMPARE(f.frame->PageInFront(), f.frame->Page(1));
-    // The failing field was first in the binding order: nothing after it was stored.
+    // The failing field was first in the binding order; the fields after it are stored all the same.
     auto config = f.document.Configuration().Lock();
-    QCOMPARE(config->digital[0].measure, 0);
+    QCOMPARE(config->digital[0].measure, 1);
+    QCOMPARE(config->settings.measInterval, 0);
   }
 
-  void failedStoreFocusesTheFieldAndKeepsEarlierValues() {
+  void failedStoreFocusesTheFieldAndStoresTheOthers() {
     FrameFixture f;
     CPageView* analog = f.frame->Page(1);
     auto* first = new QLineEdit(analog->widget());
@@ -202,7 +203,7 @@ class MainFrameTest : public QObject {
     auto config = f.document.Configuration().Lock();
     QCOMPARE(config->settings.logInterval, 12);
     QCOMPARE(int(config->settings.measDelay), 0);
-    QCOMPARE(config->settings.repInterval, 0);
+    QCOMPARE(config->settings.repInterval, 7);
   }
 
   void comListIsSortedAsTextAndItsFirstItemIsNotStored() {

@@ -158,6 +158,18 @@ class OutputRoutingTest : public QObject {
     QVERIFY(!CatalogueSensorOfItem(config, "I3_PT100").has_value());
   }
 
+  void catalogueLookupSearchesAllEntriesPastEmptyOnes() {
+    LoggerConfiguration config = Blank();
+    config.sensors[0].name = "PT100";
+    config.sensors[7].name = "RAIN";  // entries 2..7 have no name
+    config.sensors[7].a0 = 0.2f;
+    config.sensors[kSensorEntries - 1].name = "WIND";
+    config.sensors[kSensorEntries - 1].a1 = 0.1f;
+    QCOMPARE(CatalogueSensorOfItem(config, "D2_RAIN")->a0, 0.2f);
+    QCOMPARE(CatalogueSensorOfItem(config, "A1_WIND")->a1, 0.1f);
+    QVERIFY(!CatalogueSensorOfItem(config, "A1_").has_value());
+  }
+
   void coefficientsWrittenAsPercentG() {
     QCOMPARE(FormatCoefficient(1.0f), std::string("1"));
     QCOMPARE(FormatCoefficient(0.5f), std::string("0.5"));

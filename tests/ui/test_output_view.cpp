@@ -237,7 +237,8 @@ class OutputViewTest : public QObject {
     QCOMPARE(config->outputs[4].min, 1);
     QCOMPARE(config->outputs[4].alias, std::string("RAIN"));
     QCOMPARE(config->polynomials[3].a1, 0.25f);
-    QCOMPARE(config->polynomials[3].a3, 0.0f);  // after the failing cell: not stored
+    QCOMPARE(config->polynomials[3].a2, 0.0f);  // the failing cell keeps its value
+    QCOMPARE(config->polynomials[3].a3, 7.0f);  // the cells after it are stored
   }
 
   void allVectBoxesAreShownAndEnabled() {

@@ -76,22 +76,65 @@ class SettingsPagesTest : public QObject {
     QCOMPARE(f.document.Configuration().Lock()->settings.displaySize, std::string("Large (1 line)"));
   }
 
-  void systemMeasDelayOutOfRangeStopsTheStore() {
+  void systemFailedFieldsAreSkippedAndTheOthersStored_data() {
+    QTest::addColumn<QString>("measInterval");
+    QTest::addColumn<QString>("measDelay");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters in a signed field") << "abc" << "7" << "Enter an integer.";
+    QTest::newRow("byte out of range") << "60" << "256" << "Enter an integer between 0 and 255.";
+    QTest::newRow("two failures show the first") << "abc" << "256" << "Enter an integer.";
+  }
+  void systemFailedFieldsAreSkippedAndTheOthersStored() {
+    QFETCH(QString, measInterval);
+    QFETCH(QString, measDelay);
+    QFETCH(QString, message);
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    page->measInterval->setText("60");
-    page->measDelay->setText("256");
     page->logInterval->setText("120");
     page->name->setText("Station_1");
     page->PcCom()->pcBaud()->setEditText("9600");
+    page->measDelay->setText(measDelay);
+    // The user is still in the field when the page is switched.
+    Type(page->measInterval, measInterval);
     f.frame->SwitchPage(8);
-    QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer between 0 and 255."});
+    QTest::qWait(50);
+    QCOMPARE(f.modals.Texts(), QStringList{message});
     auto config = f.document.Configuration().Lock();
-    QCOMPARE(config->settings.measInterval, 60);
-    QCOMPARE(int(config->settings.measDelay), 0);
-    QCOMPARE(config->settings.logInterval, 0);
-    QVERIFY(config->settings.name.empty());
-    QVERIFY(config->pcLink.pcBaud != "9600");
+    QCOMPARE(config->settings.measInterval, measInterval == "abc" ? 0 : measInterval.toInt());
+    QCOMPARE(int(config->settings.measDelay), measDelay == "256" ? 0 : measDelay.toInt());
+    QCOMPARE(config->settings.logInterval, 120);
+    QCOMPARE(config->settings.name, std::string("Station_1"));
+    QCOMPARE(config->pcLink.pcBaud, std::string("9600"));
+  }
+
+  void systemFailedStoreFocusesTheFirstFailingField() {
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    page->measInterval->setText("abc");
+    page->measDelay->setText("256");
+    page->repInterval->setFocus();
+    QVERIFY(!page->StorePage());
+    QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer."});
+    QCOMPARE(f.frame->focusWidget(), page->measInterval);
+    QCOMPARE(page->measInterval->selectedText(), QString("abc"));
+  }
+
+  void systemFieldIsNotCheckedWhenTheWindowLosesTheFocus() {
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    Type(page->measInterval, "3601");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(50);
+    QVERIFY2(f.modals.seen.isEmpty(), qPrintable(f.modals.Texts().join("|")));
+    // Back in the window, leaving the field checks it once.
+    f.frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
+    page->measInterval->setFocus();
+    page->rs485Address->setFocus();
+    QTRY_COMPARE(f.modals.Texts(), QStringList{"Range 0..3600 allowed"});
   }
 
   void systemMeasDelay255Stores() {
@@ -181,7 +224,7 @@ class SettingsPagesTest : public QObject {
     QCOMPARE(page->modemInterval->text(), shown);
   }
 
-  void modemFailedStoreLeavesTheTextFields() {
+  void modemFailedStoreKeepsTheOtherFields() {
     FrameFixture f;
     auto* page = Show<CModemView>(f, 8);
     page->modemInterval->setText("2");
@@ -192,8 +235,8 @@ class SettingsPagesTest : public QObject {
     QCOMPARE(f.modals.Texts(), QStringList{"Enter a positive integer."});
     auto config = f.document.Configuration().Lock();
     QCOMPARE(config->settings.modemInterval, 2.0f);
-    QVERIFY(config->settings.apn.empty());
-    QVERIFY(config->settings.passwordApn.empty());
+    QCOMPARE(config->settings.apn, std::string("internet"));
+    QCOMPARE(config->settings.passwordApn, std::string("secret"));
   }
 
   void modemMinutesBoxShowsAndKeepsItsValue() {
