@@ -32,7 +32,9 @@ std::string FirstWord(const std::string& line) { return line.substr(0, line.find
 }  // namespace
 
 LoggerSimulator::LoggerSimulator(LoggerSimSettings settings)
-    : settings_(std::move(settings)), lineRate_(settings_.lineRate) {
+    : settings_(std::move(settings)),
+      lineRate_(settings_.lineRate),
+      bytesUntilDrop_(settings_.dropLineAfterBytes) {
   ApplyPassword();
 }
 
