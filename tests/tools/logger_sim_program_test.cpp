@@ -103,5 +103,15 @@ TEST(LoggerSimProgramTest, DropAfterCutsTheLineMidReply) {
   port.Close();
 }
 
+TEST(LoggerSimProgramTest, SplitSeedStillAnswersInFull) {
+  SimulatorProcess simulator({"--split-seed", "5", "--interval", "0"});
+  CSerialPort port;
+  port.Open(simulator.FirstLine(), 9600, 0, 8, 0, 0, false);
+  port.SetTimeouts(kJobTimeouts);
+  EXPECT_EQ(Exchange(port, "Service\r", "started\r\n"), "Service mode started\r\n");
+  EXPECT_NE(Exchange(port, "?\r", "\r\nOK\r\n").find("\r\nOK\r\n"), std::string::npos);
+  port.Close();
+}
+
 }  // namespace
 }  // namespace strandix

@@ -57,6 +57,31 @@ class LoggerSimTest : public ::testing::Test {
   CSerialPort port;
 };
 
+// With a split seed the reply is the same text, but it arrives in many reads.
+TEST_F(LoggerSimTest, SplitRepliesArriveInPiecesWithTheSameText) {
+  StartLogger();
+  EnterServiceMode();
+  const std::string whole = Exchange("?\r", "\r\nOK\r\n");
+  logger->Configure([](LoggerSimSettings& s) { s.splitSeed = 3; });
+
+  // Reads return at once with what has arrived, so each gap between pieces shows.
+  port.SetTimeouts({kInfiniteInterval, 0, 0, 0, 0});
+  port.DiscardInput();
+  port.WriteEx("?\r", 2);
+  std::string reply;
+  int reads = 0;
+  const auto deadline = Clock::now() + 5s;
+  while (reply.find("\r\nOK\r\n") == std::string::npos && Clock::now() < deadline) {
+    char chunk[4096];
+    const std::size_t got = port.ReadEx(chunk, sizeof chunk);
+    if (got > 0) ++reads;
+    reply.append(chunk, got);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(reply, whole);
+  EXPECT_GT(reads, 3) << "the reply came in " << reads << " pieces";
+}
+
 TEST_F(LoggerSimTest, HandshakeWithoutPassword) {
   StartLogger();
   const std::string reply = Exchange("Service\r", "started\r\n");

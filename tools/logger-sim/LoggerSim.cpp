@@ -34,7 +34,8 @@ std::string FirstWord(const std::string& line) { return line.substr(0, line.find
 LoggerSimulator::LoggerSimulator(LoggerSimSettings settings)
     : settings_(std::move(settings)),
       lineRate_(settings_.lineRate),
-      bytesUntilDrop_(settings_.dropLineAfterBytes) {
+      bytesUntilDrop_(settings_.dropLineAfterBytes),
+      splitRandom_(settings_.splitSeed.value_or(0)) {
   ApplyPassword();
 }
 
@@ -122,6 +123,7 @@ void LoggerSimulator::Configure(const std::function<void(LoggerSimSettings&)>& c
     nextLive_ = Clock::now() + settings_.liveInterval;
   }
   if (settings_.lineRate != before.lineRate) lineRate_ = settings_.lineRate;
+  if (settings_.splitSeed != before.splitSeed) splitRandom_.seed(settings_.splitSeed.value_or(0));
   Wake();
 }
 
@@ -212,6 +214,7 @@ void LoggerSimulator::Run() {
     if (!pending_.empty()) wakeAt = std::min(wakeAt, pending_.begin()->first);
     const bool live = settings_.liveInterval.count() > 0 && !serviceMode_;
     if (live) wakeAt = std::min(wakeAt, nextLive_);
+    if (!unsentPieces_.empty()) wakeAt = std::min(wakeAt, nextPiece_);
     const auto waitMs = std::max<long long>(
         0, std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now()).count());
     const short fromClient = settings_.takesNothing ? 0 : POLLIN;
@@ -237,6 +240,7 @@ void LoggerSimulator::Run() {
     const auto now = Clock::now();
     SendDueOutputs(now);
     SendLiveLineIfDue(now);
+    SendDuePiece(now);
   }
 }
 
@@ -390,9 +394,27 @@ void LoggerSimulator::Send(const std::string& text) {
     }
     bytesUntilDrop_ -= length;
   }
+  if (settings_.splitSeed) {
+    // Goes out piece by piece from the loop, after whatever is still held back.
+    unsentPieces_.append(text, 0, length);
+    return;
+  }
+  Write(text.data(), length);
+}
+
+void LoggerSimulator::SendDuePiece(Clock::time_point now) {
+  if (unsentPieces_.empty() || now < nextPiece_) return;
+  const std::size_t piece = std::min<std::size_t>(
+      unsentPieces_.size(), std::uniform_int_distribution<std::size_t>(1, 32)(splitRandom_));
+  Write(unsentPieces_.data(), piece);
+  unsentPieces_.erase(0, piece);
+  nextPiece_ = now + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 6)(splitRandom_));
+}
+
+void LoggerSimulator::Write(const char* bytes, std::size_t count) {
   std::size_t written = 0;
-  while (written < length) {
-    const ssize_t done = ::write(master_, text.data() + written, length - written);
+  while (written < count) {
+    const ssize_t done = ::write(master_, bytes + written, count - written);
     if (done <= 0) break;  // nobody takes more: the rest is lost, as on an open line
     written += static_cast<std::size_t>(done);
   }
