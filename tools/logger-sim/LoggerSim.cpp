@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -204,10 +205,7 @@ void LoggerSimulator::Run() {
       master_ = slave_ = -1;
     }
 
-    // A client that died without closing its port leaves the terminal in exclusive mode, which
-    // would turn away every later client that is not root. Clients lock the device with flock
-    // as well, so lifting the mode here keeps the line usable without letting two in at once.
-    if (slave_ >= 0) ::ioctl(slave_, TIOCNXCL);
+    if (slave_ >= 0) LiftExclusiveModeOfDeadClient();
 
     // Sleep until the next thing to print, a byte from the client, or a knob change.
     auto wakeAt = Clock::now() + std::chrono::seconds(1);
@@ -242,6 +240,18 @@ void LoggerSimulator::Run() {
     SendLiveLineIfDue(now);
     SendDuePiece(now);
   }
+}
+
+void LoggerSimulator::LiftExclusiveModeOfDeadClient() {
+  // A client that died without closing its port leaves the terminal in exclusive mode, which
+  // would turn away every later client that is not root. Clients take the device's flock
+  // before they set the mode and clear the mode before they let the lock go, so exclusive mode
+  // with a free lock means its client is gone: only then is the mode lifted.
+  int exclusive = 0;
+  if (::ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return;
+  if (::flock(slave_, LOCK_EX | LOCK_NB) != 0) return;  // a live client holds the device
+  ::ioctl(slave_, TIOCNXCL);
+  ::flock(slave_, LOCK_UN);
 }
 
 bool LoggerSimulator::ClientRateMatches() const {

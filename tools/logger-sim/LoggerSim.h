@@ -123,6 +123,7 @@ class LoggerSimulator {
   std::string Answer(const std::string& line, Clock::time_point now,
                      std::optional<std::uint32_t>& rateAfter);
   bool Unanswered(const std::string& line) const;
+  void LiftExclusiveModeOfDeadClient();
   bool ClientRateMatches() const;
   void SendDueOutputs(Clock::time_point now);
   void SendLiveLineIfDue(Clock::time_point now);
