@@ -92,6 +92,30 @@ LiveRow SplitLiveRow(std::string_view line, std::string_view dataFormat, std::si
   return row;
 }
 
+void LiveText::Append(std::string_view bytes) {
+  text_.append(bytes);
+  if (skipping_) SkipToLineEnd();
+}
+
+void LiveText::SkipToLineEnd() {
+  const std::size_t end = text_.find("\r\n");
+  if (end == std::string::npos) {
+    // A last CR may be the start of the line end.
+    text_.erase(0, text_.size() - (!text_.empty() && text_.back() == '\r' ? 1 : 0));
+    return;
+  }
+  // The line feed stays in front and is trimmed away with the next line.
+  text_.erase(0, end + 1);
+  skipping_ = false;
+}
+
+bool LiveText::DropOverlongLine() {
+  if (skipping_ || text_.size() <= kLongestLiveLine) return false;
+  skipping_ = true;
+  SkipToLineEnd();
+  return true;
+}
+
 std::vector<std::string> LiveText::TakeCompleteLines() {
   std::vector<std::string> lines;
   if (text_.find("\r\n") == std::string::npos) return lines;
@@ -138,6 +162,7 @@ int RunLiveReader(const LiveReaderContext& context) {
         }
         context.sink.AddRow(ToUtf8(SplitLiveRow(line, dataFormat, columns.size())));
       }
+      if (text.DropOverlongLine()) context.sink.ReportNotice(kLiveLineDropped);
       context.sleep(kPassWait);
     }
     context.port.Flush();

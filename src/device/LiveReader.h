@@ -51,17 +51,34 @@ bool StartsWithLiveDate(std::string_view line);
 LiveRow SplitLiveRow(std::string_view line, std::string_view dataFormat, std::size_t valueColumns);
 
 // The received text not yet consumed as complete lines, and the cutting of lines from it.
+// A logger that never ends its line would make the unfinished text grow without limit, so an
+// unfinished line longer than kLongestLiveLine is dropped, and so is everything after it up to
+// the next line end.
 class LiveText {
  public:
-  void Clear() { text_.clear(); }
-  void Append(std::string_view bytes) { text_.append(bytes); }
+  static constexpr std::size_t kLongestLiveLine = 65536;
+
+  void Clear() {
+    text_.clear();
+    skipping_ = false;
+  }
+  void Append(std::string_view bytes);
   // Removes and returns every complete line (ended by CR LF), trimmed at both ends.
   std::vector<std::string> TakeCompleteLines();
+  // Drops the unfinished line when it has grown past kLongestLiveLine; true when it did.
+  bool DropOverlongLine();
   const std::string& Pending() const { return text_; }
 
  private:
+  void SkipToLineEnd();
+
   std::string text_;  // single-byte text as it came from the line
+  bool skipping_ = false;  // the rest of a dropped line is still arriving
 };
+
+// The notice the reader gives when it drops an overlong unfinished line.
+inline constexpr const char* kLiveLineDropped =
+    "Dropped a measurement line longer than 65536 bytes without a line end";
 
 // Where the reader's results go. Every call comes from the reader's thread, in order.
 class LiveSink {
@@ -73,6 +90,9 @@ class LiveSink {
   virtual void ShowLine(const std::string& line) = 0;
   // A new row at the top of the list (UTF-8 texts).
   virtual void AddRow(const LiveRow& row) = 0;
+  // Something the user should know about the received text (UTF-8); shown as the latest line
+  // unless the sink has a better place for it.
+  virtual void ReportNotice(const std::string& notice) { ShowLine(notice); }
   // The port failed (could not be opened, or a read failed); the reader has ended. The message
   // carries the job messages' text for the status (5 port in use, 6 otherwise) and the system's
   // reason.

@@ -96,23 +96,26 @@ TEST_F(CliDeviceCommands, JobFailuresBecomeTheExitStatus) {
   struct Case {
     const char* name;
     bool silent;
+    std::size_t dropAfter;  // the logger falls silent after this many bytes (0: never)
     std::string password;
     std::string stdinText;
     int status;
     std::string err;
   };
   const Case cases[] = {
-      {"silent", true, "", "", 1, "No Response from Datalogger\n"},
-      {"cancelled password", false, "alpine", "", 7,
+      {"silent", true, 0, "", "", 1, "No Response from Datalogger\n"},
+      {"silent mid-reply", false, 100, "", "", 1, "No Response from Datalogger\n"},
+      {"cancelled password", false, 0, "alpine", "", 7,
        "Security Password: Security Password Required or Incorrect\n"},
-      {"typed password", false, "alpine", "alpine\n", 0, "Security Password: "},
-      {"empty password", false, "alpine", "\n", 7,
+      {"typed password", false, 0, "alpine", "alpine\n", 0, "Security Password: "},
+      {"empty password", false, 0, "alpine", "\n", 7,
        "Security Password: Security Password Required or Incorrect\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoggerSimSettings settings;
     settings.silent = c.silent;
+    settings.dropLineAfterBytes = c.dropAfter;
     settings.password = c.password;
     StartLogger(settings);
     const CliRun run = Run({"retrieve"}, c.stdinText);

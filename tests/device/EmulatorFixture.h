@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "RecordingHost.h"
 #include "device/RoutedSerialPort.h"
@@ -28,6 +30,7 @@ class EmulatorFixture : public ::testing::Test {
   }
 
   void StartLogger(LoggerSimSettings settings = Quiet()) {
+    if (splitSeed) settings.splitSeed = splitSeed;
     logger = std::make_unique<LoggerSimulator>(std::move(settings));
     logger->Start();
     port.Route(kPort, logger->SlavePath());
@@ -43,6 +46,8 @@ class EmulatorFixture : public ::testing::Test {
     return document.WaitForJob();
   }
 
+  // Set: the logger cuts every reply into random pieces with this seed.
+  std::optional<std::uint32_t> splitSeed;
   std::unique_ptr<LoggerSimulator> logger;
   RoutedSerialPort port;
   SystemClock clock;
@@ -51,5 +56,22 @@ class EmulatorFixture : public ::testing::Test {
   RecordingHost host;
   CVantrelSetupDoc document{configuration, link, host};
 };
+
+// A test run twice: with whole replies, and with every reply cut into random pieces at random
+// moments, as a USB adapter delivers them (the seed makes a failure reproducible).
+class SplitReplyFixture : public EmulatorFixture,
+                          public ::testing::WithParamInterface<std::optional<std::uint32_t>> {
+ protected:
+  SplitReplyFixture() { splitSeed = GetParam(); }
+};
+
+inline auto SplitReplyModes() {
+  return ::testing::Values(std::optional<std::uint32_t>(), std::optional<std::uint32_t>(9));
+}
+
+inline std::string SplitReplyName(
+    const ::testing::TestParamInfo<std::optional<std::uint32_t>>& info) {
+  return info.param ? "SplitSeed" + std::to_string(*info.param) : "WholeReplies";
+}
 
 }  // namespace strandix::testing

@@ -106,6 +106,30 @@ TEST(LiveTextCutting, SeveralLinesInOneReadAreTrimmed) {
   EXPECT_EQ(text.Pending(), "\nrest");
 }
 
+TEST(LiveTextCutting, AnOverlongUnfinishedLineIsDroppedUpToTheNextLineEnd) {
+  LiveText text;
+  const std::string block(LiveText::kLongestLiveLine, 'x');
+  text.Append(block);
+  EXPECT_FALSE(text.DropOverlongLine());  // exactly the longest line is kept
+  text.Append("x\r");
+  EXPECT_TRUE(text.DropOverlongLine());
+  EXPECT_EQ(text.Pending(), "\r");  // the CR may begin the line end
+  EXPECT_FALSE(text.DropOverlongLine());
+  text.Append(block);  // the rest of the dropped line
+  EXPECT_LE(text.Pending().size(), 1u);
+  text.Append("tail\r");
+  text.Append("\n15.03.2024 12:00:00 1.5\r\n");
+  EXPECT_EQ(text.TakeCompleteLines(), std::vector<std::string>{"15.03.2024 12:00:00 1.5"});
+}
+
+TEST(LiveTextCutting, ALineEndSplitAfterTheDropEndsTheSkipping) {
+  LiveText text;
+  text.Append(std::string(LiveText::kLongestLiveLine + 1, 'x') + "\r");
+  EXPECT_TRUE(text.DropOverlongLine());
+  text.Append("\nnext\r\n");
+  EXPECT_EQ(text.TakeCompleteLines(), std::vector<std::string>{"next"});
+}
+
 // ---- the reader over a scripted link -------------------------------------------------------
 
 // A serial link that hands out scripted chunks, one per read, and records how it was used.
@@ -233,6 +257,18 @@ TEST_F(LiveReaderRun, DatedLinesBecomeRowsNewestFirstAndEveryLineIsShown) {
   EXPECT_EQ(sink.events, (std::vector<std::string>{"columns", "line:15.03.2024 12:00:00 1.5 2.5", "row",
                                                    "line:Logger restarted", "line:15.03.2024 12:00:10 1.6 2.6",
                                                    "row"}));
+}
+
+// A logger that never ends its line: the reader drops the line past the bound, says so once
+// (shown as the latest line by a sink without a place of its own for notices), and goes on
+// with the next line.
+TEST_F(LiveReaderRun, AnEndlessLineIsDroppedWithANoticeAndReadingGoesOn) {
+  const std::size_t chunks = LiveText::kLongestLiveLine / 512 + 3;
+  for (std::size_t i = 0; i < chunks; ++i) link.chunks.push_back(std::string(512, 'x'));
+  link.chunks.push_back("xx\r\n15.03.2024 12:00:00 1.5 2.5\r\n");
+  EXPECT_EQ(Run(static_cast<int>(chunks) + 1), 0);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"columns", std::string("line:") + kLiveLineDropped,
+                                                   "line:15.03.2024 12:00:00 1.5 2.5", "row"}));
 }
 
 TEST_F(LiveReaderRun, CsvLinesSplitAtCommas) {

@@ -7,9 +7,9 @@
 namespace strandix {
 namespace {
 
-using MaintenanceEndToEndTest = testing::EmulatorFixture;
+using MaintenanceEndToEndTest = testing::SplitReplyFixture;
 
-TEST_F(MaintenanceEndToEndTest, SetDefaultReadsWhatTheLoggerReports) {
+TEST_P(MaintenanceEndToEndTest, SetDefaultReadsWhatTheLoggerReports) {
   StartLogger();
   configuration.Lock()->settings.name = "Before";
   configuration.Lock()->settings.serialNumber = "";
@@ -23,7 +23,7 @@ TEST_F(MaintenanceEndToEndTest, SetDefaultReadsWhatTheLoggerReports) {
   EXPECT_EQ(host.refreshes, 1);
 }
 
-TEST_F(MaintenanceEndToEndTest, DeleteMemoryFollowsTheCounts) {
+TEST_P(MaintenanceEndToEndTest, DeleteMemoryFollowsTheCounts) {
   StartLogger();
   const JobResult result = Run(&CVantrelSetupDoc::StartDeleteMemory);
   EXPECT_EQ(result.status, JobOk);
@@ -41,7 +41,7 @@ TEST_F(MaintenanceEndToEndTest, DeleteMemoryFollowsTheCounts) {
   EXPECT_EQ(logger->ReceivedLines().back(), "Exit");
 }
 
-TEST_F(MaintenanceEndToEndTest, DeleteMemoryOnAProtectedLoggerAsksOnce) {
+TEST_P(MaintenanceEndToEndTest, DeleteMemoryOnAProtectedLoggerAsksOnce) {
   LoggerSimSettings settings = Quiet();
   settings.password = "alpine";
   settings.memoryDeleteStep = 30;
@@ -53,6 +53,8 @@ TEST_F(MaintenanceEndToEndTest, DeleteMemoryOnAProtectedLoggerAsksOnce) {
   EXPECT_EQ(*(host.progress.end() - 4), 90);
   EXPECT_TRUE(host.messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, MaintenanceEndToEndTest, testing::SplitReplyModes(), testing::SplitReplyName);
 
 }  // namespace
 }  // namespace strandix

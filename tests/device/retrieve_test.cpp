@@ -13,12 +13,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using RetrieveTest = testing::EmulatorFixture;
+using RetrieveRepliesTest = testing::SplitReplyFixture;
 
 const std::vector<std::string> kRetrieveLines = {
     "", "Exit", "Service", "?", "SerialDriver?", "Config1?", "Config2?", "Config3?", "Config4?",
     "Config5?", "EarlyWarning?", "Modem?", "Modem2?", "System?", "Security?", "??", "Exit"};
 
-TEST_F(RetrieveTest, SendsTheQueriesAndFillsTheTables) {
+TEST_P(RetrieveRepliesTest, SendsTheQueriesAndFillsTheTables) {
   StartLogger();
   configuration.Lock()->settings.securePassword = "kept";
   configuration.Lock()->settings.networkType = "GSM";
@@ -42,6 +43,8 @@ TEST_F(RetrieveTest, SendsTheQueriesAndFillsTheTables) {
   EXPECT_EQ(config->settings.security, "0");
   EXPECT_FALSE(logger->InServiceMode());
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, RetrieveRepliesTest, testing::SplitReplyModes(), testing::SplitReplyName);
 
 struct PasswordCase {
   const char* name;

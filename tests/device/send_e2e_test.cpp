@@ -8,7 +8,7 @@
 namespace strandix {
 namespace {
 
-using SendEndToEndTest = testing::EmulatorFixture;
+using SendEndToEndTest = testing::SplitReplyFixture;
 
 void MakeDistinctConfiguration(LoggerConfiguration& c) {
   c.settings.name = "Summit";
@@ -34,7 +34,7 @@ void MakeDistinctConfiguration(LoggerConfiguration& c) {
   c.smsNumbers[0] = "+41790000001";
 }
 
-TEST_F(SendEndToEndTest, SendStoresEverythingAndARetrieveReadsItBack) {
+TEST_P(SendEndToEndTest, SendStoresEverythingAndARetrieveReadsItBack) {
   LoggerSimSettings settings = Quiet();
   settings.enforceLineRate = true;
   settings.unanswered = {"LogInterval"};  // a line the logger rejects
@@ -78,7 +78,7 @@ TEST_F(SendEndToEndTest, SendStoresEverythingAndARetrieveReadsItBack) {
   }
 }
 
-TEST_F(SendEndToEndTest, ProtectedLoggerWithoutTheRightPasswordGetsNothing) {
+TEST_P(SendEndToEndTest, ProtectedLoggerWithoutTheRightPasswordGetsNothing) {
   LoggerSimSettings settings = Quiet();
   settings.password = "alpine";
   StartLogger(settings);
@@ -91,6 +91,8 @@ TEST_F(SendEndToEndTest, ProtectedLoggerWithoutTheRightPasswordGetsNothing) {
   EXPECT_EQ(lines.back().rfind("SecPassConfirm", 0), 0u);
   EXPECT_EQ(logger->SaveCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, SendEndToEndTest, testing::SplitReplyModes(), testing::SplitReplyName);
 
 }  // namespace
 }  // namespace strandix

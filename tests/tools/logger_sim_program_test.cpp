@@ -89,5 +89,29 @@ TEST(LoggerSimProgramTest, PrintsItsDeviceLinksItAndAnswers) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
+// "Service mode started\r\n" is 22 bytes: with --drop-after 30 the logger goes quiet 8 bytes into
+// its next reply and stays quiet.
+TEST(LoggerSimProgramTest, DropAfterCutsTheLineMidReply) {
+  SimulatorProcess simulator({"--drop-after", "30", "--interval", "0"});
+  const std::string device = simulator.FirstLine();
+  CSerialPort port;
+  port.Open(device, 9600, 0, 8, 0, 0, false);
+  port.SetTimeouts(kJobTimeouts);
+  EXPECT_EQ(Exchange(port, "Service\r", "started\r\n"), "Service mode started\r\n");
+  EXPECT_EQ(testing::Exchange(port, "?\r", "", 300ms).size(), 8u);
+  EXPECT_EQ(testing::Exchange(port, "Exit\rService\r", "", 300ms), "");
+  port.Close();
+}
+
+TEST(LoggerSimProgramTest, SplitSeedStillAnswersInFull) {
+  SimulatorProcess simulator({"--split-seed", "5", "--interval", "0"});
+  CSerialPort port;
+  port.Open(simulator.FirstLine(), 9600, 0, 8, 0, 0, false);
+  port.SetTimeouts(kJobTimeouts);
+  EXPECT_EQ(Exchange(port, "Service\r", "started\r\n"), "Service mode started\r\n");
+  EXPECT_NE(Exchange(port, "?\r", "\r\nOK\r\n").find("\r\nOK\r\n"), std::string::npos);
+  port.Close();
+}
+
 }  // namespace
 }  // namespace strandix

@@ -1,7 +1,11 @@
 // The emulated logger end to end: a real serial port on its pseudo-terminal, as the program
 // talks to it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <regex>
@@ -56,6 +60,62 @@ class LoggerSimTest : public ::testing::Test {
   std::unique_ptr<LoggerSimulator> logger;
   CSerialPort port;
 };
+
+bool ExclusiveMode(const std::string& device) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  int exclusive = 0;
+  if (fd >= 0) ::ioctl(fd, TIOCGEXCL, &exclusive);
+  if (fd >= 0) ::close(fd);
+  return exclusive != 0;
+}
+
+// The emulator keeps a live client's exclusive mode, and lifts the mode a client left behind
+// when it died without closing its port.
+TEST_F(LoggerSimTest, ExclusiveModeIsLiftedOnlyWhenItsClientIsGone) {
+  StartLogger();
+  ASSERT_TRUE(ExclusiveMode(logger->SlavePath()));
+  EnterServiceMode();  // the emulator's loop has run many times meanwhile
+  EXPECT_TRUE(ExclusiveMode(logger->SlavePath()));
+  port.Close();
+
+  // A dead client: lock, exclusive mode, then its descriptor goes without clearing the mode.
+  const int fd = ::open(logger->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::ioctl(fd, TIOCEXCL);
+  ::close(fd);
+  const auto deadline = Clock::now() + 5s;
+  while (ExclusiveMode(logger->SlavePath()) && Clock::now() < deadline) {
+    logger->Configure([](LoggerSimSettings&) {});  // wakes the emulator's loop
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(ExclusiveMode(logger->SlavePath()));
+}
+
+// With a split seed the reply is the same text, but it arrives in many reads.
+TEST_F(LoggerSimTest, SplitRepliesArriveInPiecesWithTheSameText) {
+  StartLogger();
+  EnterServiceMode();
+  const std::string whole = Exchange("?\r", "\r\nOK\r\n");
+  logger->Configure([](LoggerSimSettings& s) { s.splitSeed = 3; });
+
+  // Reads return at once with what has arrived, so each gap between pieces shows.
+  port.SetTimeouts({kInfiniteInterval, 0, 0, 0, 0});
+  port.DiscardInput();
+  port.WriteEx("?\r", 2);
+  std::string reply;
+  int reads = 0;
+  const auto deadline = Clock::now() + 5s;
+  while (reply.find("\r\nOK\r\n") == std::string::npos && Clock::now() < deadline) {
+    char chunk[4096];
+    const std::size_t got = port.ReadEx(chunk, sizeof chunk);
+    if (got > 0) ++reads;
+    reply.append(chunk, got);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(reply, whole);
+  EXPECT_GT(reads, 3) << "the reply came in " << reads << " pieces";
+}
 
 TEST_F(LoggerSimTest, HandshakeWithoutPassword) {
   StartLogger();

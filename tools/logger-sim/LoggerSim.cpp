@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,7 +33,10 @@ std::string FirstWord(const std::string& line) { return line.substr(0, line.find
 }  // namespace
 
 LoggerSimulator::LoggerSimulator(LoggerSimSettings settings)
-    : settings_(std::move(settings)), lineRate_(settings_.lineRate) {
+    : settings_(std::move(settings)),
+      lineRate_(settings_.lineRate),
+      bytesUntilDrop_(settings_.dropLineAfterBytes),
+      splitRandom_(settings_.splitSeed.value_or(0)) {
   ApplyPassword();
 }
 
@@ -120,6 +124,7 @@ void LoggerSimulator::Configure(const std::function<void(LoggerSimSettings&)>& c
     nextLive_ = Clock::now() + settings_.liveInterval;
   }
   if (settings_.lineRate != before.lineRate) lineRate_ = settings_.lineRate;
+  if (settings_.splitSeed != before.splitSeed) splitRandom_.seed(settings_.splitSeed.value_or(0));
   Wake();
 }
 
@@ -200,16 +205,14 @@ void LoggerSimulator::Run() {
       master_ = slave_ = -1;
     }
 
-    // A client that died without closing its port leaves the terminal in exclusive mode, which
-    // would turn away every later client that is not root. Clients lock the device with flock
-    // as well, so lifting the mode here keeps the line usable without letting two in at once.
-    if (slave_ >= 0) ::ioctl(slave_, TIOCNXCL);
+    if (slave_ >= 0) LiftExclusiveModeOfDeadClient();
 
     // Sleep until the next thing to print, a byte from the client, or a knob change.
     auto wakeAt = Clock::now() + std::chrono::seconds(1);
     if (!pending_.empty()) wakeAt = std::min(wakeAt, pending_.begin()->first);
     const bool live = settings_.liveInterval.count() > 0 && !serviceMode_;
     if (live) wakeAt = std::min(wakeAt, nextLive_);
+    if (!unsentPieces_.empty()) wakeAt = std::min(wakeAt, nextPiece_);
     const auto waitMs = std::max<long long>(
         0, std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now()).count());
     const short fromClient = settings_.takesNothing ? 0 : POLLIN;
@@ -235,7 +238,20 @@ void LoggerSimulator::Run() {
     const auto now = Clock::now();
     SendDueOutputs(now);
     SendLiveLineIfDue(now);
+    SendDuePiece(now);
   }
+}
+
+void LoggerSimulator::LiftExclusiveModeOfDeadClient() {
+  // A client that died without closing its port leaves the terminal in exclusive mode, which
+  // would turn away every later client that is not root. Clients take the device's flock
+  // before they set the mode and clear the mode before they let the lock go, so exclusive mode
+  // with a free lock means its client is gone: only then is the mode lifted.
+  int exclusive = 0;
+  if (::ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return;
+  if (::flock(slave_, LOCK_EX | LOCK_NB) != 0) return;  // a live client holds the device
+  ::ioctl(slave_, TIOCNXCL);
+  ::flock(slave_, LOCK_UN);
 }
 
 bool LoggerSimulator::ClientRateMatches() const {
@@ -388,9 +404,27 @@ void LoggerSimulator::Send(const std::string& text) {
     }
     bytesUntilDrop_ -= length;
   }
+  if (settings_.splitSeed) {
+    // Goes out piece by piece from the loop, after whatever is still held back.
+    unsentPieces_.append(text, 0, length);
+    return;
+  }
+  Write(text.data(), length);
+}
+
+void LoggerSimulator::SendDuePiece(Clock::time_point now) {
+  if (unsentPieces_.empty() || now < nextPiece_) return;
+  const std::size_t piece = std::min<std::size_t>(
+      unsentPieces_.size(), std::uniform_int_distribution<std::size_t>(1, 32)(splitRandom_));
+  Write(unsentPieces_.data(), piece);
+  unsentPieces_.erase(0, piece);
+  nextPiece_ = now + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 6)(splitRandom_));
+}
+
+void LoggerSimulator::Write(const char* bytes, std::size_t count) {
   std::size_t written = 0;
-  while (written < length) {
-    const ssize_t done = ::write(master_, text.data() + written, length - written);
+  while (written < count) {
+    const ssize_t done = ::write(master_, bytes + written, count - written);
     if (done <= 0) break;  // nobody takes more: the rest is lost, as on an open line
     written += static_cast<std::size_t>(done);
   }

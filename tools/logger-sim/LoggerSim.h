@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,9 @@ struct LoggerSimSettings {
   std::vector<SerialDriverLine> serialDrivers{
       {1, 1, "WXT520"}, {2, 0, "WD"}, {3, 0, "WS"}, {4, 0, "TA"}, {5, 0, "RH"},
       {6, 1, "SHM30"},  {7, 0, "SNOW"}, {8, 1, "CS215"}, {9, 0, "TA"}, {10, 0, "RH"}};
+  // Set: every reply goes out in pieces of 1 to 32 bytes cut at random positions, with 0 to
+  // 6 ms between pieces, as a USB adapter delivers it; the same seed cuts the same way.
+  std::optional<std::uint32_t> splitSeed;
   int memoryDeleteStep = 10;              // "MemoryDelete" counts go up by this, to 60
   std::chrono::milliseconds memoryDeleteInterval{1000};
 };
@@ -119,10 +123,13 @@ class LoggerSimulator {
   std::string Answer(const std::string& line, Clock::time_point now,
                      std::optional<std::uint32_t>& rateAfter);
   bool Unanswered(const std::string& line) const;
+  void LiftExclusiveModeOfDeadClient();
   bool ClientRateMatches() const;
   void SendDueOutputs(Clock::time_point now);
   void SendLiveLineIfDue(Clock::time_point now);
   void Send(const std::string& text);
+  void Write(const char* bytes, std::size_t count);
+  void SendDuePiece(Clock::time_point now);
   std::string LiveLine() const;
   LoggerIdentity Identity() const;
   void ApplyPassword();
@@ -141,6 +148,9 @@ class LoggerSimulator {
   int saveCount_ = 0;
   std::size_t bytesUntilDrop_ = 0;
   bool dropped_ = false;
+  std::mt19937 splitRandom_;
+  std::string unsentPieces_;  // what the splitting still holds back
+  Clock::time_point nextPiece_{};
   Clock::time_point nextLive_{};
 
   int master_ = -1;

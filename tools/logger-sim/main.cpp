@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
                  "Step of the MemoryDelete counts")->capture_default_str();
   app.add_option("--delete-interval", deleteIntervalMs,
                  "Milliseconds between MemoryDelete counts")->capture_default_str();
+  app.add_option("--split-seed", settings.splitSeed,
+                 "Send every reply in random pieces of 1 to 32 bytes with 0 to 6 ms between them, "
+                 "cut the same way for the same seed");
   app.add_option("--link", link, "Make this path a symlink to the device");
   app.add_flag("-v,--verbose", verbose, "Print every line received on standard error");
   CLI11_PARSE(app, argc, argv);

@@ -5,8 +5,10 @@
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 
 #include "app/cli/Commands.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/TerminalText.h"
 #include "device/DeviceLink.h"
 #include "device/LiveReader.h"
 #include "device/LiveRecording.h"
@@ -40,18 +43,25 @@ std::string JoinWithTabs(const std::vector<std::string>& fields) {
   return line;
 }
 
-// Writes each row as one tab-separated line, flushed at once; remembers a failure.
+// Writes each row as one tab-separated line, flushed at once; remembers a failure. On a terminal
+// the rows' control bytes are escaped: they come from the logger. Notices go to the error stream.
 class StreamSink final : public LiveSink {
  public:
-  explicit StreamSink(std::ostream& out) : out_(out) {}
+  StreamSink(std::ostream& out, bool outIsTerminal, std::ostream& err)
+      : out_(out), outIsTerminal_(outIsTerminal), err_(err) {}
 
   void RebuildColumns(const std::vector<std::string>&) override {}  // the header is already out
   void ShowLine(const std::string&) override {}
   void AddRow(const LiveRow& row) override {
     std::vector<std::string> fields{row.date, row.time};
     fields.insert(fields.end(), row.values.begin(), row.values.end());
+    const std::string line = JoinWithTabs(fields);
     std::lock_guard<std::mutex> lock(mutex_);
-    out_ << JoinWithTabs(fields) << '\n' << std::flush;
+    out_ << (outIsTerminal_ ? EscapeForTerminal(line) : line) << '\n' << std::flush;
+  }
+  void ReportNotice(const std::string& notice) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    err_ << "strandix-cli: " << notice << '\n' << std::flush;
   }
   void ReportFailure(const FinalMessage& message) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -67,6 +77,8 @@ class StreamSink final : public LiveSink {
 
  private:
   std::ostream& out_;
+  bool outIsTerminal_;
+  std::ostream& err_;
   std::mutex mutex_;
   std::atomic<bool> failed_{false};
   FinalMessage failure_;
@@ -80,6 +92,7 @@ class RecordingSink final : public LiveSink {
 
   void RebuildColumns(const std::vector<std::string>& valueColumns) override { output_.RebuildColumns(valueColumns); }
   void ShowLine(const std::string& line) override { output_.ShowLine(line); }
+  void ReportNotice(const std::string& notice) override { output_.ReportNotice(notice); }
   void AddRow(const LiveRow& row) override {
     output_.AddRow(row);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -150,7 +163,8 @@ void RunLive(CliContext& context, const LiveOptions& options) {
   context.out << JoinWithTabs(header) << '\n' << std::flush;
 
   DeviceLink& link = session.Document().Link();
-  StreamSink output(context.out);
+  const bool outIsTerminal = &context.out == &std::cout && ::isatty(STDOUT_FILENO) != 0;
+  StreamSink output(context.out, outIsTerminal, context.err);
   RecordingSink sink(output, recorder);
   StopSignals signals;
   LiveMeasurement live(link, shared, sink);
