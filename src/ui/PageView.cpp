@@ -83,8 +83,12 @@ void CPageView::SetForm(QWidget* form, bool withPcCom) {
   row->addStretch(1);
   setWidget(content);
   auto* guard = new WheelGuard(this);
-  for (QComboBox* combo : content->findChildren<QComboBox*>()) guard->Guard(combo);
-  for (QAbstractSpinBox* spin : content->findChildren<QAbstractSpinBox*>()) guard->Guard(spin);
+  // The "PC COM" panel stands beside the viewport, outside the form, and is guarded the same way.
+  for (QWidget* part : {static_cast<QWidget*>(content), static_cast<QWidget*>(pcCom_)}) {
+    if (part == nullptr) continue;
+    for (QComboBox* combo : part->findChildren<QComboBox*>()) guard->Guard(combo);
+    for (QAbstractSpinBox* spin : part->findChildren<QAbstractSpinBox*>()) guard->Guard(spin);
+  }
 }
 
 void CPageView::SetBindings(std::vector<Binding> bindings) {
