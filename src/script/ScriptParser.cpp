@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/Numbers.h"
+#include "model/SettingsRegistry.h"
 
 namespace strandix {
 
@@ -199,185 +201,115 @@ void ParseChannelLine(std::string_view line, LoggerConfiguration& config) {
 
 // ---- keyword lines ----
 
-Text DataFormatName(std::string_view value) {
-  if (value == "0") return "Default";
-  if (value == "1") return "CSV";
-  if (value == "3") return "JSON";
-  if (value == "4") return "InfoClimat";
-  if (value == "5") return "SPM01";
-  return Text(value);
-}
-
-Text DisplaySizeName(std::string_view value) {
-  if (value == "1") return "Small (6 lines)";
-  if (value == "2") return "Medium (3 lines)";
-  if (value == "3") return "Large (1 line)";
-  return Text(value);
-}
-
-// The value after the keyword; fromKeyword is the line from where the search text was found.
-using KeywordEffect = void (*)(LoggerConfiguration&, std::string_view value,
-                               std::string_view fromKeyword);
-
+// A keyword as the parser looks for it: with the space that follows it in a line (a marker
+// line has nothing after its keyword).
 struct Keyword {
-  std::string_view search;  // looked for in the line, trailing space included
-  std::string_view units;   // trailing characters of this set are removed from the value
-  KeywordEffect effect;
+  std::string search;
+  const Setting* setting;
 };
 
-#define TEXT_FIELD(field) \
-  [](LoggerConfiguration& c, std::string_view v, std::string_view) { c.settings.field = Text(v); }
+// Every keyword in the order in which they are tried: where one search text is contained in
+// another ("UserName " and "Name ", "SecurePassword " and "Password ", "TimeZone " and
+// "Time "), the longer one comes first.
+const std::vector<Keyword>& Keywords() {
+  static const std::vector<Keyword> keywords = [] {
+    std::vector<Keyword> list;
+    for (const Setting& setting : AllSettings()) {
+      std::string search(setting.keyword);
+      if (setting.form != ValueForm::Marker) search += ' ';
+      list.push_back({std::move(search), &setting});
+    }
+    std::sort(list.begin(), list.end(), [](const Keyword& a, const Keyword& b) {
+      return a.setting->searchRank < b.setting->searchRank;
+    });
+    return list;
+  }();
+  return keywords;
+}
 
-// In the order in which they are tried: where one search text is contained in another
-// ("UserName " and "Name ", "SecurePassword " and "Password ", "TimeZone " and "Time "), the
-// longer one comes first.
-const std::array<Keyword, 59> kKeywords{{
-    {"SN ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.serialNumber = Text(v);
-       if (auto model = ModelNameForSerial(v)) c.pcLink.deviceName = std::move(*model);
-     }},
-    {"UserName ", "", TEXT_FIELD(userName)},
-    {"Name ", "", TEXT_FIELD(name)},
-    {"MeasInterval ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.measInterval = ReadInteger(v);
-     }},
-    {"MeasDelay ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.measDelay = static_cast<std::uint8_t>(ReadInteger(v));  // the low 8 bits
-     }},
-    {"LogInterval ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.logInterval = ReadInteger(v);
-     }},
-    {"RepInterval ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.repInterval = ReadInteger(v);
-     }},
-    {"Vref ", " mV",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.vref = ReadFloat(v);
-     }},
-    {"Serial1 ", " bps", TEXT_FIELD(serial1)},
-    {"Serial2 ", " bps", TEXT_FIELD(serial2)},
-    {"DataFormat ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.dataFormat = DataFormatName(v);
-     }},
-    {"DataFormat2 ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.dataFormat2 = DataFormatName(v);
-     }},
-    {"RS485Address ", "", TEXT_FIELD(rs485Address)},
-    {"RS485 ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.rs485 = FlagFrom(v);
-     }},
-    {"DisplaySize ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.displaySize = DisplaySizeName(v);
-     }},
-    {"ModemInterval ", " hr",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.modemInterval = ReadFloat(v);
-     }},
-    {"ModemOnTime ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.modemOnHour = static_cast<std::uint32_t>(ReadInteger(TakeBefore(v, ':')));
-       c.settings.modemOnMinute = static_cast<std::uint32_t>(ReadInteger(TakeBefore(v, ':')));
-     }},
-    {"ModemOnDuration ", " min",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.modemOnDuration = static_cast<std::uint32_t>(ReadInteger(v));
-     }},
-    {"ModemPIN ", "", TEXT_FIELD(modemPin)},
-    {"ModemNumber ", "", TEXT_FIELD(modemNumber)},
-    {"APN ", "", TEXT_FIELD(apn)},
-    {"IP ", "", TEXT_FIELD(ip)},
-    {"Security ", "", TEXT_FIELD(security)},
-    {"SecurePassword ", "", TEXT_FIELD(securePassword)},
-    {"Password ", "", TEXT_FIELD(password)},
-    {"EmailFrom ", "", TEXT_FIELD(emailFrom)},
-    {"EmailTo ", "", TEXT_FIELD(emailTo)},
-    {"TimeServer ", "", TEXT_FIELD(timeServer)},
-    {"TimeZone ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.timeZone = ReadInteger(v);
-     }},
-    {"Ftp ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       if (v == "0") c.settings.modemMode = "EMAIL";
-       if (v == "1") c.settings.modemMode = "FTP";
-     }},
-    {"SystemOnTime ", "", [](LoggerConfiguration&, std::string_view, std::string_view) {}},
-    {"Version ", "",
-     [](LoggerConfiguration& c, std::string_view, std::string_view fromKeyword) {
-       c.settings.firmware = Text(fromKeyword);
-     }},
-    {"Time ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.timeHour = Text(TakeBefore(v, ':'));
-       c.settings.timeMinute = Text(TakeBefore(v, ':'));
-       c.settings.timeSecond = Text(v);
-     }},
-    {"Date ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.dateDay = Text(TakeBefore(v, '.'));
-       c.settings.dateMonth = Text(TakeBefore(v, '.'));
-       c.settings.dateYear = Text(v);
-     }},
-    {"EWS ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       if (v == "1") c.settings.ewsEnabled = 1;
-       if (v == "0") c.settings.ewsEnabled = 0;
-     }},
-    {"SmsCenter ", "", TEXT_FIELD(smsCenter)},
-    {"SmsNumber ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       const int k = ReadInteger(v);
-       if (k < 1 || k > kSmsNumbers) return;  // no such phone number
-       v.remove_prefix(std::min<std::size_t>(k > 9 ? 2 : 1, v.size()));
-       c.smsNumbers[k - 1] = Text(WithoutLeadingBlanks(v));
-     }},
-    {"IPConnect ", "", TEXT_FIELD(ipConnect)},
-    {"IPConfig ", "", TEXT_FIELD(ipConfig)},
-    {"UserNameConfig ", "", TEXT_FIELD(userNameConfig)},
-    {"PasswordConfig ", "", TEXT_FIELD(passwordConfig)},
-    {"UserNameApn ", "", TEXT_FIELD(userNameApn)},
-    {"PasswordApn ", "", TEXT_FIELD(passwordApn)},
-    {"Latitude ", "deg", TEXT_FIELD(latitude)},
-    {"Longitude ", "deg", TEXT_FIELD(longitude)},
-    {"Altitude ", "m", TEXT_FIELD(altitude)},
-    {"PSLevel ", "m", TEXT_FIELD(psLevel)},
-    {"ReportFile ", "", TEXT_FIELD(reportFile)},
-    {"ModemDebug ", "", TEXT_FIELD(modemDebug)},
-    {"IP2 ", "", TEXT_FIELD(ip2)},
-    {"UserName2 ", "", TEXT_FIELD(userName2)},
-    {"Password2 ", "", TEXT_FIELD(password2)},
-    {"WmoId ", "", TEXT_FIELD(wmoId)},
-    {"IPReport ", "", TEXT_FIELD(ipReport)},
-    {"ReportServerType ", "", TEXT_FIELD(reportServerType)},
-    {"NetworkType ", "", TEXT_FIELD(networkType)},
-    {"Attachement ", "", TEXT_FIELD(attachment)},
-    {"Operator ", "", TEXT_FIELD(networkOperator)},
-    {"PasswordRequired", "",
-     [](LoggerConfiguration& c, std::string_view, std::string_view) { c.settings.security = "1"; }},
-}};
+template <typename T>
+T& FieldOf(LoggerSettings& settings, const Setting& setting, int index = 0) {
+  return settings.*std::get<T LoggerSettings::*>(setting.fields[index].member);
+}
 
-#undef TEXT_FIELD
+// Assigns the value of a setting line as its row's form reads it; fromKeyword is the line from
+// where its keyword was found.
+void ApplySetting(const Setting& setting, std::string_view v, std::string_view fromKeyword,
+                  LoggerConfiguration& c) {
+  LoggerSettings& s = c.settings;
+  switch (setting.form) {
+    case ValueForm::Text:
+    case ValueForm::Integer:
+    case ValueForm::Unsigned:
+    case ValueForm::UnsignedWhole:
+    case ValueForm::Byte:
+    case ValueForm::Decimal3:
+    case ValueForm::ZeroOrOne:
+    case ValueForm::OneOrZero:
+    case ValueForm::Blank:
+      AssignFieldText(s, setting.fields[0].member, v);
+      break;
+    case ValueForm::SerialNumber:
+      AssignFieldText(s, setting.fields[0].member, v);
+      if (auto model = ModelNameForSerial(v)) c.pcLink.deviceName = std::move(*model);
+      break;
+    case ValueForm::WholeLine:
+      AssignFieldText(s, setting.fields[0].member, fromKeyword);
+      break;
+    case ValueForm::Flag:
+      FieldOf<Flag>(s, setting) = FlagFrom(v);
+      break;
+    case ValueForm::StrictFlag:
+      if (v == "1") FieldOf<Flag>(s, setting) = 1;
+      if (v == "0") FieldOf<Flag>(s, setting) = 0;
+      break;
+    case ValueForm::Coded: {
+      const Code* code = CodeOfCode(setting.codes, v);
+      FieldOf<Text>(s, setting) = code != nullptr ? Text(code->name) : Text(v);
+      break;
+    }
+    case ValueForm::Choice:
+      if (const Code* code = CodeOfCode(setting.codes, v)) FieldOf<Text>(s, setting) = Text(code->name);
+      break;
+    case ValueForm::HourMinute:
+      AssignFieldText(s, setting.fields[0].member, TakeBefore(v, ':'));
+      AssignFieldText(s, setting.fields[1].member, TakeBefore(v, ':'));
+      break;
+    case ValueForm::DayMonthYear:
+    case ValueForm::HourMinuteSecond: {
+      const char separator = setting.form == ValueForm::DayMonthYear ? '.' : ':';
+      FieldOf<Text>(s, setting, 0) = Text(TakeBefore(v, separator));
+      FieldOf<Text>(s, setting, 1) = Text(TakeBefore(v, separator));
+      FieldOf<Text>(s, setting, 2) = Text(v);
+      break;
+    }
+    case ValueForm::Marker:
+      FieldOf<Text>(s, setting) = "1";
+      break;
+    case ValueForm::Ignored:
+      break;
+    case ValueForm::SmsTable: {
+      const int k = ReadInteger(v);
+      if (k < 1 || k > kSmsNumbers) return;  // no such phone number
+      v.remove_prefix(std::min<std::size_t>(k > 9 ? 2 : 1, v.size()));
+      c.smsNumbers[k - 1] = Text(WithoutLeadingBlanks(v));
+      break;
+    }
+  }
+}
 
 // The keyword a line is for: the search text the line begins with, if any; otherwise the first
 // search text of the table found anywhere in the line. Taking the line's own keyword first keeps
 // a value that contains an earlier keyword ("Operator My Name Is") from being read as that one.
 const Keyword* FindKeyword(std::string_view line, std::size_t& foundAt) {
-  for (const Keyword& keyword : kKeywords) {
+  const std::vector<Keyword>& keywords = Keywords();
+  for (const Keyword& keyword : keywords) {
     if (line.starts_with(keyword.search)) {
       foundAt = 0;
       return &keyword;
     }
   }
-  for (const Keyword& keyword : kKeywords) {
+  for (const Keyword& keyword : keywords) {
     foundAt = line.find(keyword.search);
     if (foundAt != std::string_view::npos) return &keyword;
   }
@@ -389,16 +321,13 @@ void ParseKeywordLine(std::string_view line, LoggerConfiguration& config) {
   const Keyword* keyword = FindKeyword(line, foundAt);
   if (keyword == nullptr) return;
   // The value is counted from the start of the line, so keywords belong at its start.
-  std::string_view keywordWord = keyword->search;
-  if (keywordWord.ends_with(' ')) keywordWord.remove_suffix(1);
-  std::string_view value = line.substr(std::min(keywordWord.size(), line.size()));
+  const Setting& setting = *keyword->setting;
+  std::string_view value = line.substr(std::min(setting.keyword.size(), line.size()));
   value = WithoutLeadingBlanks(value);
-  if (!keyword->units.empty()) {
-    while (!value.empty() && keyword->units.find(value.back()) != std::string_view::npos) {
-      value.remove_suffix(1);
-    }
+  while (!value.empty() && setting.units.find(value.back()) != std::string_view::npos) {
+    value.remove_suffix(1);
   }
-  keyword->effect(config, value, line.substr(foundAt));
+  ApplySetting(setting, value, line.substr(foundAt), config);
 }
 
 // A line that begins with a table letter is a channel line only; keywords inside its values

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/LoggerConfiguration.h"
+#include "model/SettingsRegistry.h"
 
 namespace strandix {
 
@@ -53,35 +54,20 @@ Text OutputInputValue(std::string_view input);
 // Sixteen "1"/"0" characters; character j is notify[15 - j] (T16 first, T1 last).
 Text NotifyBits(const std::array<Flag, kSmsNumbers>& notify);
 
-// "Default" 0, "CSV" 1, "JSON" 3, "InfoClimat" 4, "SPM01" 5; any other text unchanged.
-Text DataFormatCode(std::string_view dataFormat);
-
-// "UDP" 0, "TCPIP" 1, "HTTP" 2; any other text unchanged (the send job's form of the line).
-Text ReportServerTypeCode(std::string_view reportServerType);
-
-// "0" when modemMode is exactly "EMAIL", otherwise "1".
-std::string_view FtpValue(std::string_view modemMode);
-
-// "0" when attachment is exactly "0", otherwise "1".
-std::string_view AttachementValue(std::string_view attachment);
-
-// "1" when security is exactly "1", otherwise "0" (the send job's form of the line).
-std::string_view SecuritySwitchValue(std::string_view security);
+// The value of a setting as a line carries it, in the given form (the row's file form or its
+// send form, see SettingsRegistry.h).
+Text SettingValue(const Setting& setting, ValueForm form, const LoggerSettings& settings);
 
 // ---- lines, without their line end ----
 
 // keyword, one space, value ("Name " for an empty name).
 Text KeywordLine(std::string_view keyword, std::string_view value);
 
-// keyword, one space, "%d" of value.
-Text IntegerLine(std::string_view keyword, std::int64_t value);
+// The line of a setting: its keyword, one space and its value in the given form.
+Text SettingLine(const Setting& setting, ValueForm form, const LoggerSettings& settings);
 
-Text VrefLine(float vref);                                      // "Vref %4.3f"
-Text ModemIntervalLine(float modemInterval);                    // "ModemInterval %1.3f"
-Text ModemOnTimeLine(std::uint32_t hour, std::uint32_t minute); // "ModemOnTime %d:%d:00"
 Text SmsNumberLine(int number, std::string_view phone);         // "SmsNumber %d " + phone
 
-inline constexpr std::string_view kModemNumberLine = "ModemNumber   ";
 inline constexpr std::string_view kSaveConfigLine = "SaveConfig";
 
 // Channel lines; row is 1-based.

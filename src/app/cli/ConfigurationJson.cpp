@@ -1,5 +1,10 @@
 #include "app/cli/ConfigurationJson.h"
 
+#include <type_traits>
+#include <variant>
+
+#include "model/SettingsRegistry.h"
+
 namespace strandix {
 
 namespace {
@@ -16,70 +21,25 @@ json Rows(const std::array<Row, N>& table, ToJson toJson) {
   return rows;
 }
 
+// Every setting field in model order, under its JSON name.
 json Settings(const LoggerSettings& s) {
-  return json{
-      {"serialNumber", s.serialNumber},
-      {"firmware", s.firmware},
-      {"name", s.name},
-      {"measInterval", s.measInterval},
-      {"measDelay", s.measDelay},
-      {"logInterval", s.logInterval},
-      {"repInterval", s.repInterval},
-      {"vref", Number(s.vref)},
-      {"serial1", s.serial1},
-      {"serial2", s.serial2},
-      {"dataFormat", s.dataFormat},
-      {"rs485", s.rs485},
-      {"rs485Address", s.rs485Address},
-      {"ewsEnabled", s.ewsEnabled},
-      {"dateDay", s.dateDay},
-      {"dateMonth", s.dateMonth},
-      {"dateYear", s.dateYear},
-      {"timeHour", s.timeHour},
-      {"timeMinute", s.timeMinute},
-      {"timeSecond", s.timeSecond},
-      {"displaySize", s.displaySize},
-      {"modemInterval", Number(s.modemInterval)},
-      {"modemOnHour", s.modemOnHour},
-      {"modemOnMinute", s.modemOnMinute},
-      {"modemOnDuration", s.modemOnDuration},
-      {"timeZone", s.timeZone},
-      {"modemPin", s.modemPin},
-      {"modemNumber", s.modemNumber},
-      {"apn", s.apn},
-      {"ip", s.ip},
-      {"emailFrom", s.emailFrom},
-      {"emailTo", s.emailTo},
-      {"userName", s.userName},
-      {"password", s.password},
-      {"timeServer", s.timeServer},
-      {"modemMode", s.modemMode},
-      {"attachment", s.attachment},
-      {"networkType", s.networkType},
-      {"networkOperator", s.networkOperator},
-      {"smsCenter", s.smsCenter},
-      {"ipConnect", s.ipConnect},
-      {"ipConfig", s.ipConfig},
-      {"userNameConfig", s.userNameConfig},
-      {"passwordConfig", s.passwordConfig},
-      {"userNameApn", s.userNameApn},
-      {"passwordApn", s.passwordApn},
-      {"latitude", s.latitude},
-      {"longitude", s.longitude},
-      {"altitude", s.altitude},
-      {"psLevel", s.psLevel},
-      {"reportFile", s.reportFile},
-      {"modemDebug", s.modemDebug},
-      {"ip2", s.ip2},
-      {"userName2", s.userName2},
-      {"password2", s.password2},
-      {"wmoId", s.wmoId},
-      {"ipReport", s.ipReport},
-      {"reportServerType", s.reportServerType},
-      {"dataFormat2", s.dataFormat2},
-      {"security", s.security},
-      {"securePassword", s.securePassword},
-  };
+  json object = json::object();
+  for (const Setting& setting : AllSettings()) {
+    if (!setting.HoldsValue()) continue;
+    for (const SettingField& field : setting.Fields()) {
+      std::visit(
+          [&](auto member) {
+            const auto& value = s.*member;
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, float>) {
+              object[std::string(field.jsonName)] = Number(value);
+            } else {
+              object[std::string(field.jsonName)] = value;
+            }
+          },
+          field.member);
+    }
+  }
+  return object;
 }
 
 json PcLink(const PcLinkSettings& p) {
