@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "model/Numbers.h"
+#include "model/ChannelSchemas.h"
 #include "model/SettingsRegistry.h"
 
 namespace strandix {
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kRanges{"2500", "1250", "625", "312",
-                                                   "156",  "78",   "39",  "19"};
 
 bool IsBlank(char c) { return c == ' '; }
 
@@ -48,101 +46,60 @@ Row* RowOf(std::array<Row, N>& table, int row) {
   return row >= 1 && row <= static_cast<int>(N) ? &table[row - 1] : nullptr;
 }
 
-void ApplyAnalog(AnalogChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'M': r.measure = FlagFrom(v); break;
-    case 'V': r.vect = FlagFrom(v); break;
-    case 'R': r.ratio = FlagFrom(v); break;
-    case 'G': {
-      const int code = ReadInteger(v);
-      if (code >= 1 && code <= static_cast<int>(kRanges.size())) r.range = Text(kRanges[code - 1]);
-      break;
-    }
-    case 'U': r.polarity = v == "0" ? "BIP" : "UNIP"; break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'O': r.output = Prefixed('O', v); break;
-    case 'A': r.sensor = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplyDigital(DigitalChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'M': r.measure = FlagFrom(v); break;
-    case 'F': if (v == "1") r.type = "FREQ"; break;
-    case 'C': if (v == "1") r.type = "COUNT"; break;
-    case 'T': if (v == "1") r.type = "TIME"; break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'O': r.output = Prefixed('O', v); break;
-    case 'A': r.sensor = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplyInternal(InternalChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'B': r.input1 = Text(v); break;
-    case 'C': r.input2 = Text(v); break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'O': r.output = Prefixed('O', v); break;
-    case 'A': r.source = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplySerial(SerialChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'M': r.measure = FlagFrom(v); break;
-    case 'C': r.comPort = "COM" + Text(v); break;
-    case 'S': r.baud = Text(v); break;
-    case 'B': r.dataBits = Text(v); break;
-    case 'P': r.parity = Text(v); break;
-    case 'T': r.stopBits = Text(v); break;
-    case 'D': r.driver = Text(v); break;
-    case 'A': r.address = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplyOutput(OutputChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'I': r.input = Text(v); break;
-    case 'N': r.min = FlagFrom(v); break;
-    case 'X': r.max = FlagFrom(v); break;
-    case 'S': r.sdev = FlagFrom(v); break;
-    case 'V': r.vect = FlagFrom(v); break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'A': r.alias = Text(v); break;
-    default: break;  // L among them: accepted, no effect
-  }
-}
-
-void ApplyEws(EwsChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'I': r.input = Text(v); break;
-    case 'T': r.type = Text(v); break;
-    case 'E': r.measInterval = Text(v); break;
-    case 'L': r.logInterval = Text(v); break;
-    case 'M': r.modemInterval = Text(v); break;
-    case 'A': r.alarm = Text(v); break;
-    case 'U': r.units = Text(v); break;
-    case 'B':
-      for (std::size_t j = 0; j < r.notify.size() && j < v.size(); ++j) {
-        if (v[j] == '1') r.notify[r.notify.size() - 1 - j] = 1;
-        if (v[j] == '0') r.notify[r.notify.size() - 1 - j] = 0;
+// Assigns one key=value pair to a row as the table's schema reads it; unknown keys are skipped.
+template <typename Row>
+void ApplyColumn(const TableSchema<Row>& table, Row& r, char key, std::string_view v) {
+  for (const Column<Row>& column : table.columns) {
+    if (column.form == ColumnForm::DigitalType) {
+      // Each counting mode has its own key; the one set to "1" is the row's mode.
+      if (const Code* mode = CodeOfCode(kDigitalTypeCodes, std::string_view(&key, 1))) {
+        if (v == "1") r.*std::get<Text Row::*>(column.member) = Text(mode->name);
+        return;
       }
-      break;
-    default: break;
-  }
-}
-
-void ApplyPolynomial(Polynomial& r, char key, std::string_view v) {
-  switch (key) {
-    case '0': r.a0 = ReadFloat(v); break;
-    case '1': r.a1 = ReadFloat(v); break;
-    case '2': r.a2 = ReadFloat(v); break;
-    case '3': r.a3 = ReadFloat(v); break;
-    default: break;
+      continue;
+    }
+    if (column.key != key) continue;
+    switch (column.form) {
+      case ColumnForm::Text:
+      case ColumnForm::OutputInput:
+        r.*std::get<Text Row::*>(column.member) = Text(v);
+        break;
+      case ColumnForm::Flag:
+        r.*std::get<Flag Row::*>(column.member) = FlagFrom(v);
+        break;
+      case ColumnForm::Reference:
+        r.*std::get<Text Row::*>(column.member) = Prefixed(column.prefix, v);
+        break;
+      case ColumnForm::ComPort:
+        r.*std::get<Text Row::*>(column.member) = "COM" + Text(v);
+        break;
+      case ColumnForm::Range: {
+        // The codes are 1..8 in list order; a code written "01" is read as 1.
+        const int code = ReadInteger(v);
+        if (code >= 1 && code <= static_cast<int>(kRangeCodes.size())) {
+          r.*std::get<Text Row::*>(column.member) = Text(kRangeCodes[code - 1].name);
+        }
+        break;
+      }
+      case ColumnForm::Polarity:
+        r.*std::get<Text Row::*>(column.member) =
+            Text(v == kPolarityCodes[0].code ? kPolarityCodes[0].name : kPolarityCodes[1].name);
+        break;
+      case ColumnForm::NotifyBits: {
+        NotifyFlags& notify = r.*std::get<NotifyFlags Row::*>(column.member);
+        for (std::size_t j = 0; j < notify.size() && j < v.size(); ++j) {
+          if (v[j] == '1') notify[notify.size() - 1 - j] = 1;
+          if (v[j] == '0') notify[notify.size() - 1 - j] = 0;
+        }
+        break;
+      }
+      case ColumnForm::Coefficient:
+        r.*std::get<float Row::*>(column.member) = ReadFloat(v);
+        break;
+      case ColumnForm::DigitalType:
+        break;
+    }
+    return;
   }
 }
 
@@ -171,30 +128,35 @@ Piece TakePiece(std::string_view& rest) {
 }
 
 template <typename Row, std::size_t N>
-void ApplyPieces(std::array<Row, N>& table, int row, std::string_view rest,
-                 void (*apply)(Row&, char, std::string_view)) {
+void ApplyPieces(const TableSchema<Row>& schema, std::array<Row, N>& table, int row, std::string_view rest) {
   Row* target = RowOf(table, row);
   if (target == nullptr) return;  // a row outside the table: the line is ignored
   while (!rest.empty()) {
     const Piece piece = TakePiece(rest);
-    if (piece.key != 0) apply(*target, piece.key, piece.value);
+    if (piece.key != 0) ApplyColumn(schema, *target, piece.key, piece.value);
   }
 }
 
-bool IsTableLetter(char c) { return std::string_view("adisoep").find(c) != std::string_view::npos; }
+bool IsTableLetter(char c) {
+  for (const char letter : {kAnalogTable.letter, kDigitalTable.letter, kInternalTable.letter, kSerialTable.letter,
+                            kOutputTable.letter, kEwsTable.letter, kPolynomialTable.letter}) {
+    if (c == letter) return true;
+  }
+  return false;
+}
 
 void ParseChannelLine(std::string_view line, LoggerConfiguration& config) {
   std::string_view rest = line;
   const Piece first = TakePiece(rest);
   const int row = ReadInteger(first.value);
   switch (first.key) {
-    case 'a': ApplyPieces(config.analog, row, rest, ApplyAnalog); break;
-    case 'd': ApplyPieces(config.digital, row, rest, ApplyDigital); break;
-    case 'i': ApplyPieces(config.internal, row, rest, ApplyInternal); break;
-    case 's': ApplyPieces(config.serial, row, rest, ApplySerial); break;
-    case 'o': ApplyPieces(config.outputs, row, rest, ApplyOutput); break;
-    case 'e': ApplyPieces(config.ews, row, rest, ApplyEws); break;
-    case 'p': ApplyPieces(config.polynomials, row, rest, ApplyPolynomial); break;
+    case kAnalogTable.letter: ApplyPieces(kAnalogTable, config.analog, row, rest); break;
+    case kDigitalTable.letter: ApplyPieces(kDigitalTable, config.digital, row, rest); break;
+    case kInternalTable.letter: ApplyPieces(kInternalTable, config.internal, row, rest); break;
+    case kSerialTable.letter: ApplyPieces(kSerialTable, config.serial, row, rest); break;
+    case kOutputTable.letter: ApplyPieces(kOutputTable, config.outputs, row, rest); break;
+    case kEwsTable.letter: ApplyPieces(kEwsTable, config.ews, row, rest); break;
+    case kPolynomialTable.letter: ApplyPieces(kPolynomialTable, config.polynomials, row, rest); break;
     default: break;
   }
 }

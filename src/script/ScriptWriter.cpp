@@ -9,9 +9,6 @@ namespace strandix {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kRanges{"2500", "1250", "625", "312",
-                                                   "156",  "78",   "39",  "19"};
-
 // Drops the first count characters (code points) of a text.
 Text DropCharacters(std::string_view text, int count) {
   std::size_t i = 0;
@@ -52,19 +49,17 @@ class ChannelLineBuilder {
 std::string_view FlagValue(Flag flag) { return flag == 1 ? "1" : "0"; }
 
 int RangeCode(std::string_view range) {
-  for (std::size_t i = 0; i < kRanges.size(); ++i) {
-    if (kRanges[i] == range) return static_cast<int>(i) + 1;
-  }
-  return 1;
+  const Code* code = CodeOfName(kRangeCodes, range);
+  return ReadInteger(code != nullptr ? code->code : kRangeCodes.front().code);
 }
 
-std::string_view PolarityValue(std::string_view polarity) { return polarity == "UNIP" ? "1" : "0"; }
+std::string_view PolarityValue(std::string_view polarity) {
+  return polarity == kPolarityCodes[1].name ? kPolarityCodes[1].code : kPolarityCodes[0].code;
+}
 
-std::string_view DigitalTypePair(std::string_view type) {
-  if (type == "FREQ") return "F=1";
-  if (type == "COUNT") return "C=1";
-  if (type == "TIME") return "T=1";
-  return "F=0";
+Text DigitalTypePair(std::string_view type) {
+  const Code* code = CodeOfName(kDigitalTypeCodes, type);
+  return code != nullptr ? Text(code->code) + "=1" : Text(kDigitalTypeCodes.front().code) + "=0";
 }
 
 Text ReferenceNumber(std::string_view reference) { return DropCharacters(reference, 1); }
@@ -163,85 +158,51 @@ Text SmsNumberLine(int number, std::string_view phone) {
   return KeywordLine(SmsNumberKeyword(), FormatInteger(number) + " " + Text(phone));
 }
 
-Text AnalogLine(const AnalogChannel& channel, int row) {
-  ChannelLineBuilder line('a', row);
-  line.Pair('M', FlagValue(channel.measure));
-  if (row <= kFixedRangeAnalogRows) {
-    line.Pair('V', FlagValue(channel.vect));
-  } else {
-    line.Pair('U', PolarityValue(channel.polarity))
-        .Pair('G', FormatInteger(RangeCode(channel.range)))
-        .Pair('R', FlagValue(channel.ratio));
+namespace {
+
+template <typename Row>
+Text ColumnValue(const Column<Row>& column, const Row& row) {
+  switch (column.form) {
+    case ColumnForm::Text: return row.*std::get<Text Row::*>(column.member);
+    case ColumnForm::Flag: return Text(FlagValue(row.*std::get<Flag Row::*>(column.member)));
+    case ColumnForm::Reference: return ReferenceNumber(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::ComPort: return ComPortNumber(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::Range: return FormatInteger(RangeCode(row.*std::get<Text Row::*>(column.member)));
+    case ColumnForm::Polarity: return Text(PolarityValue(row.*std::get<Text Row::*>(column.member)));
+    case ColumnForm::DigitalType: return DigitalTypePair(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::OutputInput: return OutputInputValue(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::NotifyBits: return NotifyBits(row.*std::get<NotifyFlags Row::*>(column.member));
+    case ColumnForm::Coefficient: return FormatGeneral7(row.*std::get<float Row::*>(column.member));
   }
-  return line.Pair('P', ReferenceNumber(channel.poly))
-      .Pair('O', ReferenceNumber(channel.output))
-      .Done();
+  return Text();
 }
 
-Text DigitalLine(const DigitalChannel& channel, int row) {
-  return ChannelLineBuilder('d', row)
-      .Pair('M', FlagValue(channel.measure))
-      .Raw(DigitalTypePair(channel.type))
-      .Pair('P', ReferenceNumber(channel.poly))
-      .Pair('O', ReferenceNumber(channel.output))
-      .Done();
+// The line of one row: the columns its row carries, in their written order.
+template <typename Row>
+Text TableLine(const TableSchema<Row>& table, const Row& row, int number) {
+  ChannelLineBuilder line(table.letter, number);
+  for (int order = 1; order <= static_cast<int>(table.columns.size()); ++order) {
+    for (const Column<Row>& column : table.columns) {
+      if (column.writeOrder != order || number < column.firstRow || number > column.lastRow) continue;
+      if (column.form == ColumnForm::DigitalType) {
+        line.Raw(ColumnValue(column, row));  // the key is part of the value
+      } else {
+        line.Pair(column.key, ColumnValue(column, row));
+      }
+    }
+  }
+  return line.Done();
 }
 
-Text InternalLine(const InternalChannel& channel, int row) {
-  return ChannelLineBuilder('i', row)
-      .Pair('B', channel.input1)
-      .Pair('C', channel.input2)
-      .Pair('P', ReferenceNumber(channel.poly))
-      .Pair('O', ReferenceNumber(channel.output))
-      .Done();
-}
+}  // namespace
 
-Text SerialLine(const SerialChannel& channel, int row) {
-  return ChannelLineBuilder('s', row)
-      .Pair('M', FlagValue(channel.measure))
-      .Pair('C', ComPortNumber(channel.comPort))
-      .Pair('S', channel.baud)
-      .Pair('B', channel.dataBits)
-      .Pair('P', channel.parity)
-      .Pair('T', channel.stopBits)
-      .Pair('D', channel.driver)
-      .Pair('A', channel.address)
-      .Done();
-}
-
-Text OutputLine(const OutputChannel& channel, int row) {
-  return ChannelLineBuilder('o', row)
-      .Pair('I', OutputInputValue(channel.input))
-      .Pair('N', FlagValue(channel.min))
-      .Pair('X', FlagValue(channel.max))
-      .Pair('S', FlagValue(channel.sdev))
-      .Pair('V', FlagValue(channel.vect))
-      .Pair('P', ReferenceNumber(channel.poly))
-      .Pair('A', channel.alias)
-      .Done();
-}
-
-Text EwsLine(const EwsChannel& channel, int row) {
-  return ChannelLineBuilder('e', row)
-      .Pair('I', channel.input)
-      .Pair('T', channel.type)
-      .Pair('E', channel.measInterval)
-      .Pair('L', channel.logInterval)
-      .Pair('M', channel.modemInterval)
-      .Pair('A', channel.alarm)
-      .Pair('U', channel.units)
-      .Pair('B', NotifyBits(channel.notify))
-      .Done();
-}
-
-Text PolynomialLine(const Polynomial& polynomial, int row) {
-  return ChannelLineBuilder('p', row)
-      .Pair('0', FormatGeneral7(polynomial.a0))
-      .Pair('1', FormatGeneral7(polynomial.a1))
-      .Pair('2', FormatGeneral7(polynomial.a2))
-      .Pair('3', FormatGeneral7(polynomial.a3))
-      .Done();
-}
+Text AnalogLine(const AnalogChannel& channel, int row) { return TableLine(kAnalogTable, channel, row); }
+Text DigitalLine(const DigitalChannel& channel, int row) { return TableLine(kDigitalTable, channel, row); }
+Text InternalLine(const InternalChannel& channel, int row) { return TableLine(kInternalTable, channel, row); }
+Text SerialLine(const SerialChannel& channel, int row) { return TableLine(kSerialTable, channel, row); }
+Text OutputLine(const OutputChannel& channel, int row) { return TableLine(kOutputTable, channel, row); }
+Text EwsLine(const EwsChannel& channel, int row) { return TableLine(kEwsTable, channel, row); }
+Text PolynomialLine(const Polynomial& polynomial, int row) { return TableLine(kPolynomialTable, polynomial, row); }
 
 std::optional<std::string> LineBytes(std::string_view line, std::string_view lineEnd) {
   std::optional<std::string> bytes = TextToSingleBytes(line);

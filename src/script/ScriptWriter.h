@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/LoggerConfiguration.h"
+#include "model/ChannelSchemas.h"
 #include "model/SettingsRegistry.h"
 
 namespace strandix {
@@ -39,7 +40,7 @@ int RangeCode(std::string_view range);
 std::string_view PolarityValue(std::string_view polarity);
 
 // "F=1", "C=1" or "T=1" for "FREQ", "COUNT", "TIME"; "F=0" for anything else.
-std::string_view DigitalTypePair(std::string_view type);
+Text DigitalTypePair(std::string_view type);
 
 // A reference without its first character ("P3" -> "3", "O0" -> "0").
 Text ReferenceNumber(std::string_view reference);
