@@ -1,5 +1,5 @@
 // The send job: every setting and channel line at the PC baud rate, then "SaveConfig" and the
-// final early-warning switch at the logger's new Serial2 rate.
+// final early-warning switch at the logger's new serial rate.
 
 #include <algorithm>
 #include <array>
@@ -175,13 +175,14 @@ class SendJob {
   void PhaseOne(int port) {
     phaseOneRate_ = job_.PcBaud();
     job_.OpenPort(port, phaseOneRate_);
-    // The logger would talk at its new rate after the "Serial2" line while this port stayed at
+    // The logger would talk at its new rate after the rate line while this port stayed at
     // the old one: a link that cannot change its rate sends nothing at all then.
     const auto serial2 = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
     if (job_.Link().Port().RateFixed() && serial2 != phaseOneRate_) {
       job_.Link().Port().Close();
-      job_.Refuse(JobRateFixed, "Serial2 " + config_.settings.serial2 + ", PC baud rate " +
-                                    std::to_string(phaseOneRate_) + "; set Serial2 to the server's rate");
+      const std::string keyword(SettingSentAt(SendStage::Rate).keyword);
+      job_.Refuse(JobRateFixed, keyword + " " + config_.settings.serial2 + ", PC baud rate " +
+                                    std::to_string(phaseOneRate_) + "; set " + keyword + " to the server's rate");
       return;
     }
     job_.Progress(kSendProfile.positionAfterOpen);
@@ -214,7 +215,7 @@ class SendJob {
   }
 
   void PhaseTwo(int port) {
-    // Only a logger that got the "Serial2" line talks at that rate now.
+    // Only a logger that got the rate line talks at that rate now.
     std::uint32_t rate = phaseOneRate_;
     if (serial2Sent_) {
       job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
@@ -256,7 +257,7 @@ class SendJob {
     SendConfirmed(Text(kSaveConfigLine), "\r");
   }
 
-  // The "Serial2" line awaits no answer. One that cannot be sent is listed like any other.
+  // The rate line awaits no answer. One that cannot be sent is listed like any other.
   void SendSerial2() {
     const Setting& serial2 = SettingSentAt(SendStage::Rate);
     const Text line = SettingLine(serial2, serial2.sendForm, config_.settings);

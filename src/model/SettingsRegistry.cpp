@@ -219,6 +219,16 @@ const Setting* FindSetting(std::string_view keyword) {
   return nullptr;
 }
 
+const Setting* SettingOfField(const SettingMember& member) {
+  for (const Setting& setting : kSettings) {
+    if (!setting.HoldsValue()) continue;
+    for (const SettingField& field : setting.Fields()) {
+      if (field.member == member) return &setting;
+    }
+  }
+  return nullptr;
+}
+
 std::string_view SmsNumberKeyword() {
   for (const Setting& setting : kSettings) {
     if (setting.form == ValueForm::SmsTable) return setting.keyword;

@@ -1,7 +1,7 @@
 #pragma once
 // Every keyword setting of the setup-script language, described once.
 //
-// A row names the keyword of a line ("MeasInterval 60"), the model fields the line carries, how
+// A row names the keyword of a line (keyword, space, value), the model fields the line carries, how
 // the value is written and read, its JSON name, where the line sits in the setup file and in the
 // send job's plan, whether its value is a secret, its page caption and its defaults. The script
 // writer and parser, the send plan, the JSON form and the defaults walk this table, so adding a
@@ -43,7 +43,7 @@ enum class ValueForm : std::uint8_t {
   Blank,             // written as two spaces whatever the field holds; read as text
   Marker,            // a line whose presence sets the field to "1"; its keyword has no space after it
   Ignored,           // a line that is read and has no effect
-  SmsTable,          // the keyword of the SMS number table ("SmsNumber n phone")
+  SmsTable,          // the keyword of the SMS number table (keyword, number, phone)
 };
 
 // A code list: the names a page shows and the codes a script carries.
@@ -113,7 +113,11 @@ std::span<const Setting> AllSettings();
 // The row of a keyword, or nullptr.
 const Setting* FindSetting(std::string_view keyword);
 
-// The keyword of the SMS number lines ("SmsNumber 3 +4179...").
+// The row that carries a field (&LoggerSettings::measInterval, ...), or nullptr; a page can take
+// its caption from it.
+const Setting* SettingOfField(const SettingMember& member);
+
+// The keyword of the SMS number lines (keyword, number, phone number).
 std::string_view SmsNumberKeyword();
 
 // The row of the setting a stage sends alone (Clock holds two: pass which, 0 or 1).

@@ -171,8 +171,8 @@ struct Keyword {
 };
 
 // Every keyword in the order in which they are tried: where one search text is contained in
-// another ("UserName " and "Name ", "SecurePassword " and "Password ", "TimeZone " and
-// "Time "), the longer one comes first.
+// another (a user name keyword ends with the name keyword, a secure password's with the
+// password's, the time zone's begins with the time's), the longer one comes first.
 const std::vector<Keyword>& Keywords() {
   static const std::vector<Keyword> keywords = [] {
     std::vector<Keyword> list;
@@ -262,7 +262,7 @@ void ApplySetting(const Setting& setting, std::string_view v, std::string_view f
 
 // The keyword a line is for: the search text the line begins with, if any; otherwise the first
 // search text of the table found anywhere in the line. Taking the line's own keyword first keeps
-// a value that contains an earlier keyword ("Operator My Name Is") from being read as that one.
+// a value that contains an earlier keyword (an operator named like another keyword) from being read as that one.
 const Keyword* FindKeyword(std::string_view line, std::size_t& foundAt) {
   const std::vector<Keyword>& keywords = Keywords();
   for (const Keyword& keyword : keywords) {
@@ -293,7 +293,7 @@ void ParseKeywordLine(std::string_view line, LoggerConfiguration& config) {
 }
 
 // A line that begins with a table letter is a channel line only; keywords inside its values
-// (an alias "Name x") are not looked for.
+// (an alias that reads like a keyword line) are not looked for.
 void ParseLine(std::string_view line, LoggerConfiguration& config) {
   if (line.empty()) return;
   if (IsTableLetter(line.front())) {

@@ -61,13 +61,13 @@ Text SettingValue(const Setting& setting, ValueForm form, const LoggerSettings& 
 
 // ---- lines, without their line end ----
 
-// keyword, one space, value ("Name " for an empty name).
+// keyword, one space, value (the keyword and a space for an empty value).
 Text KeywordLine(std::string_view keyword, std::string_view value);
 
 // The line of a setting: its keyword, one space and its value in the given form.
 Text SettingLine(const Setting& setting, ValueForm form, const LoggerSettings& settings);
 
-Text SmsNumberLine(int number, std::string_view phone);         // "SmsNumber %d " + phone
+Text SmsNumberLine(int number, std::string_view phone);         // keyword, " %d ", phone
 
 inline constexpr std::string_view kSaveConfigLine = "SaveConfig";
 
