@@ -40,6 +40,8 @@ struct AnalogChannel {
   Text sensor;
   Text poly;        // "P1".."P16"
   Text output;      // "O0".."O32"
+
+  bool operator==(const AnalogChannel&) const = default;
 };
 
 struct DigitalChannel {
@@ -48,6 +50,8 @@ struct DigitalChannel {
   Text sensor;
   Text poly;
   Text output;
+
+  bool operator==(const DigitalChannel&) const = default;
 };
 
 struct InternalChannel {
@@ -56,6 +60,8 @@ struct InternalChannel {
   Text output;
   Text input1;      // "0" or "O1".."O32"
   Text input2;
+
+  bool operator==(const InternalChannel&) const = default;
 };
 
 struct SerialChannel {
@@ -67,6 +73,8 @@ struct SerialChannel {
   Text stopBits;    // "1" or "2"
   Text driver;
   Text address;
+
+  bool operator==(const SerialChannel&) const = default;
 };
 
 struct OutputChannel {
@@ -77,6 +85,8 @@ struct OutputChannel {
   Flag vect = 0;
   Text poly;
   Text alias;
+
+  bool operator==(const OutputChannel&) const = default;
 };
 
 struct Polynomial {
@@ -84,6 +94,8 @@ struct Polynomial {
   float a1 = 0.0f;
   float a2 = 0.0f;
   float a3 = 0.0f;
+
+  bool operator==(const Polynomial&) const = default;
 };
 
 struct EwsChannel {
@@ -95,6 +107,8 @@ struct EwsChannel {
   Text alarm;
   Text units;
   std::array<Flag, kSmsNumbers> notify{};  // notify[k]: send to phone number T(k+1)
+
+  bool operator==(const EwsChannel&) const = default;
 };
 
 // The SMS phone numbers T1..T16; index k holds T(k+1).
@@ -162,6 +176,8 @@ struct LoggerSettings {
   Text dataFormat2;
   Text security;    // "0" or "1"
   Text securePassword;
+
+  bool operator==(const LoggerSettings&) const = default;
 };
 
 // The PC bit rates a link may use (the "PC COM" panel's list), in bit/s.
@@ -177,6 +193,8 @@ struct PcLinkSettings {
   Flag setTime = 0;
   // Indexed by port number 1..255; entry 0 is never set.
   std::array<Flag, kMaxComPort + 1> comPortAvailable{};
+
+  bool operator==(const PcLinkSettings&) const = default;
 };
 
 struct SensorEntry {
@@ -192,6 +210,8 @@ struct SensorEntry {
   float a2 = 0.0f;
   float a3 = 0.0f;
   std::array<Flag, kSensorChannels> channels{};  // channels[n-1]: offered for input row n
+
+  bool operator==(const SensorEntry&) const = default;
 };
 
 // Up to 50 entries in file order; an entry with an empty name ends the list.
@@ -201,6 +221,8 @@ struct SerialDriverEntry {
   std::int32_t number = 0;   // 0 ends the list
   std::int32_t isDriver = 0; // 1: a driver; 0: a value of the nearest driver above
   Text name;
+
+  bool operator==(const SerialDriverEntry&) const = default;
 };
 
 using SerialDriverList = std::array<SerialDriverEntry, kSerialDriverEntries>;
@@ -218,6 +240,8 @@ struct LoggerConfiguration {
   PcLinkSettings pcLink;
   SensorCatalogue sensors;
   SerialDriverList serialDrivers;
+
+  bool operator==(const LoggerConfiguration&) const = default;
 };
 
 struct DeviceModel {
