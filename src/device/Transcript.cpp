@@ -203,7 +203,12 @@ void Transcript::Finish(int status, std::string_view message, std::string_view s
 std::string Transcript::Text() const {
   std::lock_guard lock(mutex_);
   std::string text = header_;
-  if (dropped_ > 0) text += "(" + std::to_string(dropped_) + " earlier entries dropped)\n";
+  if (dropped_ > 0) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined "(" + text.
+    text += '(';
+    text += std::to_string(dropped_);
+    text += " earlier entries dropped)\n";
+  }
   for (const std::string& entry : entries_) text += entry;
   text += footer_;
   return text;

@@ -32,61 +32,36 @@ constexpr std::array<std::string_view, kInternalRows> kInternalSources{
 // fields, so both share one routine.
 enum class Reset { New, Retrieve };
 
+// The rows both operations start from. Whole rows are copied rather than each text assigned from
+// a literal: besides saying in one place what a cleared row holds, this keeps GCC 12's optimiser
+// from a false -Wrestrict warning on the inlined literal assignments.
+const AnalogChannel kClearedAnalog{0, 0, 0, "2500", "BIP", "", "P1", "O0"};
+const DigitalChannel kClearedDigital{0, "FREQ", "", "P1", "O0"};
+const InternalChannel kClearedInternal{"", "P1", "O0", "0", "0"};
+const SerialChannel kClearedSerial{0, "COM1", "115200", "8", "None", "1", "", ""};
+const OutputChannel kClearedOutput{"0", 0, 0, 0, 0, "P1", ""};
+const EwsChannel kClearedEws{"0", "NONE", "", "", "", "", "", {}};
+const Text kRetrieveSerialDriver = "0";  // a retrieve starts every driver at "0", a new file empty
+
 void ResetChannelTables(LoggerConfiguration& config, Reset kind) {
-  for (auto& row : config.analog) {
-    row.measure = 0;
-    row.ratio = 0;
-    row.vect = 0;
-    row.range = "2500";
-    row.polarity = "BIP";
-    row.sensor.clear();
-    row.poly = "P1";
-    row.output = "O0";
-  }
-  for (auto& row : config.digital) {
-    row.measure = 0;
-    row.type = "FREQ";
-    row.sensor.clear();
-    row.poly = "P1";
-    row.output = "O0";
-  }
+  config.analog.fill(kClearedAnalog);
+  config.digital.fill(kClearedDigital);
   for (std::size_t n = 0; n < config.internal.size(); ++n) {
-    auto& row = config.internal[n];
-    if (kind == Reset::New) row.source = std::string(kInternalSources[n]);
-    row.poly = "P1";
-    row.output = "O0";
-    row.input1 = "0";
-    row.input2 = "0";
+    InternalChannel& row = config.internal[n];
+    Text source = kind == Reset::New ? Text(kInternalSources[n]) : std::move(row.source);
+    row = kClearedInternal;
+    row.source = std::move(source);
   }
-  for (auto& row : config.serial) {
-    row.measure = 0;
-    row.comPort = "COM1";
-    row.baud = "115200";
-    row.dataBits = "8";
-    row.parity = "None";
-    row.stopBits = "1";
-    row.driver = kind == Reset::New ? "" : "0";
-    row.address.clear();
-  }
-  for (auto& row : config.outputs) {
-    row.input = "0";
-    row.min = 0;
-    row.max = 0;
-    row.sdev = 0;
-    row.vect = 0;
-    row.poly = "P1";
-    row.alias.clear();
-  }
-  for (auto& row : config.polynomials) row = Polynomial{};
+  SerialChannel serial = kClearedSerial;
+  if (kind == Reset::Retrieve) serial.driver = kRetrieveSerialDriver;
+  config.serial.fill(serial);
+  config.outputs.fill(kClearedOutput);
+  config.polynomials.fill(Polynomial{});
   if (kind == Reset::New) config.polynomials[0].a1 = 1.0f;
   for (auto& row : config.ews) {  // notify is kept by both operations
-    row.input = "0";
-    row.type = "NONE";
-    row.measInterval.clear();
-    row.logInterval.clear();
-    row.modemInterval.clear();
-    row.alarm.clear();
-    row.units.clear();
+    const std::array<Flag, kSmsNumbers> notify = row.notify;
+    row = kClearedEws;
+    row.notify = notify;
   }
 }
 

@@ -37,18 +37,24 @@ class EverySetting : public ::testing::TestWithParam<const Setting*> {};
 
 // The row's line, written from a configuration in which every field is set and read into a new
 // one, sets exactly the row's fields to the written values and nothing else. The file's blank
-// modem number line carries no value, and the firmware line is read whole (the keyword included).
+// modem number line empties its field, and the firmware line is read whole (keyword included).
 TEST_P(EverySetting, WrittenLineReadsBackIntoItsFieldsOnly) {
   const Setting& setting = *GetParam();
-  if (setting.form == ValueForm::Blank || setting.form == ValueForm::WholeLine) GTEST_SKIP();
   const auto source = EveryFieldSet();
+  const Text line = SettingLine(setting, setting.form, source->settings);
   auto expected = NewConfiguration();
-  for (const SettingField& field : setting.Fields()) {
-    std::visit([&](auto member) { expected->settings.*member = source->settings.*member; }, field.member);
+  if (setting.form == ValueForm::WholeLine) {
+    AssignFieldText(expected->settings, setting.fields[0].member, line);
+  } else if (setting.form != ValueForm::Blank) {
+    for (const SettingField& field : setting.Fields()) {
+      std::visit([&](auto member) { expected->settings.*member = source->settings.*member; }, field.member);
+    }
   }
   auto read = NewConfiguration();
-  ParseScript(SettingLine(setting, setting.form, source->settings) + "\r", *read);
-  EXPECT_TRUE(read->settings == expected->settings);
+  read->settings.modemNumber = "before";
+  expected->settings.modemNumber = setting.form == ValueForm::Blank ? "" : "before";
+  ParseScript(line + "\r", *read);
+  EXPECT_TRUE(read->settings == expected->settings) << line;
 }
 
 TEST_P(EverySetting, SitsInTheFileOnlyAtItsLines) {
