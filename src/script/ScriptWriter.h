@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/LoggerConfiguration.h"
 #include "model/ChannelSchemas.h"
+#include "model/LoggerConfiguration.h"
 #include "model/SettingsRegistry.h"
 
 namespace strandix {
@@ -71,7 +71,7 @@ Text SmsNumberLine(int number, std::string_view phone);         // keyword, " %d
 
 inline constexpr std::string_view kSaveConfigLine = "SaveConfig";
 
-// Channel lines; row is 1-based.
+// Channel lines, each written as its table's schema says (ChannelSchemas.h); row is 1-based.
 Text AnalogLine(const AnalogChannel& channel, int row);  // rows 1..8: M V P O; 9..20: M U G R P O
 Text DigitalLine(const DigitalChannel& channel, int row);
 Text InternalLine(const InternalChannel& channel, int row);
