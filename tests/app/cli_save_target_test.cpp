@@ -21,7 +21,7 @@
 #include <sstream>
 
 #include "app/cli/Cli.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 #include "script/script_test_support.h"
 
 namespace strandix {

@@ -1,4 +1,4 @@
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 
 #include <fcntl.h>
 #include <limits.h>

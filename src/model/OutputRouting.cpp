@@ -1,4 +1,4 @@
-#include "ui/OutputRouting.h"
+#include "model/OutputRouting.h"
 
 #include <cctype>
 

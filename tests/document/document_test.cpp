@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "ScriptedJobRig.h"
+#include "device/ScriptedJobRig.h"
 #include "script/ScriptWriter.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 
 namespace strandix {
 namespace {
