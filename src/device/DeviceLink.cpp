@@ -134,6 +134,12 @@ bool DeviceLink::ExpectedSeen(std::string_view command, std::string_view expecte
   return false;
 }
 
+std::optional<int> DeviceLink::ExchangeWholeCommand(const std::optional<std::string>& bytes,
+                                                    std::string_view expected, int maxPolls) {
+  if (!bytes || bytes->empty() || bytes->size() > kMaxCommandBytes) return std::nullopt;
+  return ExchangeCommand(*bytes, expected, maxPolls);
+}
+
 int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls) {
   extraDelay_ = 0;
   // With nothing to send, the call only listens (the memory-delete counts): what arrived since

@@ -16,6 +16,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "device/BusyFlags.h"
@@ -120,6 +122,13 @@ class DeviceLink {
   // last line already in the reply buffer.
   // Throws CSerialException from the port, JobStopped after RequestStop().
   int ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls);
+
+  // ExchangeCommand for a command that must go whole or not at all: bytes is a line converted to
+  // single bytes, or nothing when a character had no single-byte form. A missing, empty or
+  // longer than kMaxCommandBytes command is not sent (a cut setting would be a wrong one, and a
+  // line the logger cannot take could lock its input): nullopt then.
+  std::optional<int> ExchangeWholeCommand(const std::optional<std::string>& bytes,
+                                          std::string_view expected, int maxPolls);
 
   // Sleeps through the clock; throws JobStopped when a stop is requested.
   void Wait(long milliseconds);

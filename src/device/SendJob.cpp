@@ -14,7 +14,18 @@ namespace strandix {
 
 namespace {
 
-const JobProfile kSendProfile{BusySend, std::nullopt, 1, 2, 1, 100, 2, 0, 0, false, false};
+const JobProfile kSendProfile{
+    .bit = BusySend,
+    .positionAfterOpen = 1,
+    .waitAfterReturn = 2,
+    .positionBeforeService = 1,
+    .servicePolls = 100,
+    .positionAfterService = 2,
+    .positionBeforeExit = 0,
+    .waitAfterClose = 0,
+    .postsRefresh = false,
+    .applicationModal = false,
+};
 
 // One line of phase 1, or (with an empty line) only a progress position.
 struct SendStep {
@@ -202,7 +213,7 @@ class SendJob {
     const PortLease lease = job_.Link().PortOwner().Acquire();
     const int port = job_.PortNumber();
     const bool phase1Done = job_.Guarded([&] { PhaseOne(port); });
-    if (phase1Done && job_.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
+    if (phase1Done && job_.result.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
     job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial1;
     job_.ShowFinalMessage();
     if (!failed_.empty() && !job_.result.stopped) ShowFailed();
@@ -225,15 +236,9 @@ class SendJob {
     }
     job_.Progress(kSendProfile.positionAfterOpen);
     job_.Handshake();
-    if (job_.ReplyText().find("Password Required") != std::string_view::npos) {
-      job_.Progress(2);
-      job_.Wait(2);
-      job_.ZeroReply(3000);
-      job_.Ask("SecPassConfirm " + config_.settings.securePassword + "\r", "OK", 10);
-      if (job_.status != JobOk) job_.status = JobPasswordRefused;
-    }
+    job_.ConfirmPasswordWhenAsked(config_.settings.securePassword);
     // No answer or a refused password: nothing is sent, the port stays as it is.
-    if (job_.status != JobOk) return;
+    if (job_.result.status != JobOk) return;
 
     RunSteps(PlanBeforeSms(config_).steps);
     SendSmsNumbers();
@@ -297,13 +302,8 @@ class SendJob {
   // The "Serial2" line awaits no answer. One that cannot be sent is listed like any other.
   void SendSerial2() {
     const Text line = KeywordLine("Serial2", config_.settings.serial2);
-    const std::optional<std::string> bytes = LineBytes(line, "\r");
-    serial2Sent_ = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
-    if (serial2Sent_) {
-      job_.Link().ExchangeCommand(*bytes, "", 0);
-    } else {
-      failed_.push_back(FailedEntry(line, "\r"));
-    }
+    serial2Sent_ = job_.Link().ExchangeWholeCommand(LineBytes(line, "\r"), "", 0).has_value();
+    if (!serial2Sent_) failed_.push_back(FailedEntry(line, "\r"));
   }
 
   void RunSteps(const std::vector<SendStep>& steps) {
@@ -331,9 +331,7 @@ class SendJob {
   // does not fit the logger's 127-byte command limit, or holds a character the line cannot
   // carry, is not sent at all (a cut setting would be a wrong one) and is listed as failed.
   bool SendConfirmed(const Text& line, std::string_view lineEnd) {
-    const std::optional<std::string> bytes = LineBytes(line, lineEnd);
-    const bool sendable = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
-    if (sendable && job_.Link().ExchangeCommand(*bytes, "OK", 10) == 0) return true;
+    if (job_.Link().ExchangeWholeCommand(LineBytes(line, lineEnd), "OK", 10) == 0) return true;
     failed_.push_back(FailedEntry(line, lineEnd));
     return false;
   }
