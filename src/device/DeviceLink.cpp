@@ -7,10 +7,9 @@ namespace strandix {
 
 // ---- ReplyBuffer ----
 
-void ReplyBuffer::Zero(std::size_t count) {
-  count = std::min(count, bytes_.size());
-  std::memset(bytes_.data(), 0, count);
-  if (count > 0) length_ = 0;
+void ReplyBuffer::Zero() {
+  bytes_.fill(0);
+  length_ = 0;
 }
 
 void ReplyBuffer::KeepUnfinishedLine() {

@@ -36,8 +36,8 @@ inline constexpr std::size_t kMaxCommandBytes = 127;
 // terminating zero after them; what arrives beyond that in one exchange is dropped.
 class ReplyBuffer {
  public:
-  // Zeroes the first count bytes; any count > 0 empties the text.
-  void Zero(std::size_t count = kReplyBufferSize);
+  // Empties the text.
+  void Zero();
   // Empties the text except its unfinished last line (what follows the last CR or LF), which
   // moves to the front: a line cut between two reads is completed by the next one.
   void KeepUnfinishedLine();

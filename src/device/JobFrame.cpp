@@ -126,7 +126,7 @@ void JobFrame::ConfirmPasswordWhenAsked(const std::string& password) {
 void JobFrame::SendPasswordConfirmation(const std::string& password, int position) {
   Progress(position);
   Wait(2);
-  ZeroReply(3000);
+  ZeroReply();
   Ask("SecPassConfirm " + password + "\r", "OK", 10);
   if (result.status != JobOk) result.status = JobPasswordRefused;
 }

@@ -41,7 +41,7 @@ class JobFrame {
 
   void Progress(int position) { context_.host.ReportProgress(position); }
   void Wait(long milliseconds) { context_.link.Wait(milliseconds); }
-  void ZeroReply(std::size_t count) { context_.link.Reply().Zero(count); }
+  void ZeroReply() { context_.link.Reply().Zero(); }
   std::string_view ReplyText() { return context_.link.Reply().Text(); }
 
   // One exchange of a command held as configuration text, converted to single bytes. Result 0 or

@@ -202,7 +202,7 @@ bool LiveMeasurement::Start() {
         return generation_.load() == generation && link_.Busy().IsExactly(BusyLive);
       };
       if (keepRunning()) {
-        link_.Reply().Zero(1000);
+        link_.Reply().Zero();
         LiveReaderContext context{shared_, link_.Port(), sink_, keepRunning,
                                   [this](std::chrono::milliseconds wait) { link_.GetClock().SleepFor(wait); }};
         link_.GetTranscript().Begin("Live measurement");

@@ -127,12 +127,12 @@ JobResult RunRetrieveJob(JobContext& context) {
 
     job.Progress(10);
     job.Wait(2);
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.Ask("?\r", "OK", 10);
     job.ParseReply();
     job.Progress(20);
 
-    job.ZeroReply(kReplyBufferSize);
+    job.ZeroReply();
     job.Wait(2);
     job.Ask("SerialDriver?\r", "\r\nOK", 100);
     {
@@ -143,7 +143,7 @@ JobResult RunRetrieveJob(JobContext& context) {
 
     for (std::size_t i = 0; i < kRetrieveQueries.size(); ++i) {
       const Query& query = kRetrieveQueries[i];
-      job.ZeroReply(3000);
+      job.ZeroReply();
       job.Wait(2);
       job.Ask(query.command, "\r\nOK", query.maxPolls);
       if (i >= kRetrieveQueries.size() - kQueriesWithTrailingWait) job.Wait(2);
@@ -151,7 +151,7 @@ JobResult RunRetrieveJob(JobContext& context) {
       job.Progress(query.positionAfter);
     }
 
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.LeaveServiceMode();
   });
   if (before && (job.result.status != JobOk || job.result.stopped)) *context.configuration.Lock() = *before;
@@ -166,11 +166,11 @@ JobResult RunSetDefaultJob(JobContext& context) {
     OpenFromSettings(job, kSetDefaultProfile);
     job.Handshake();
     job.Wait(2);
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.Ask("SetDefaultConfig\r", "OK", 100);
     job.ParseReply();
     job.Progress(70);
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.LeaveServiceMode();
   });
   job.ShowFinalMessage();
@@ -186,7 +186,7 @@ JobResult RunDeleteMemoryJob(JobContext& context) {
     job.ConfirmPassword();
     if (job.result.status == JobOk) {
       job.Wait(2);
-      job.ZeroReply(3000);
+      job.ZeroReply();
       job.Exchange("DeleteIntMemory\r", "", 0);
       job.ParseReply();
       job.Progress(2);
@@ -210,7 +210,7 @@ JobResult RunDeleteMemoryJob(JobContext& context) {
         job.Wait(500);
       }
     }
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.LeaveServiceMode();
   });
   job.ShowFinalMessage();

@@ -271,7 +271,7 @@ class SendJob {
     SaveConfig();
     job_.Progress(99);
     job_.Wait(2);
-    job_.ZeroReply(3000);
+    job_.ZeroReply();
     SendConfirmed(config_.settings.ewsEnabled == 1 ? "EWS 1" : "EWS 0", "\r\n");
     job_.Progress(99);
     SaveConfig();
@@ -290,11 +290,11 @@ class SendJob {
   void SaveConfig() {
     SerialLink& link = job_.Link().Port();
     job_.Wait(1);
-    job_.ZeroReply(3000);
+    job_.ZeroReply();
     link.DiscardInput();
     job_.Exchange("\r", "", 0);
     job_.Wait(1);
-    job_.ZeroReply(3000);
+    job_.ZeroReply();
     link.DiscardInput();
     SendConfirmed(Text(kSaveConfigLine), "\r");
   }
@@ -310,7 +310,7 @@ class SendJob {
     for (const SendStep& step : steps) {
       if (!step.line.empty()) {
         job_.Wait(step.waitBefore);
-        job_.ZeroReply(step.channel ? 300 : 3000);
+        job_.ZeroReply();
         SendConfirmed(step.line, step.lineEnd);
       }
       if (step.position) job_.Progress(*step.position);
@@ -321,7 +321,7 @@ class SendJob {
   void SendSmsNumbers() {
     for (int n = 1; n <= kSmsNumbers; ++n) {
       job_.Wait(1);
-      job_.ZeroReply(3000);
+      job_.ZeroReply();
       if (!SendConfirmed(SmsNumberLine(n, config_.smsNumbers[n - 1]), "\r")) break;
     }
     job_.Progress(95);

@@ -235,10 +235,6 @@ CVantrelSetupDoc::~CVantrelSetupDoc() { StopJob(); }
 bool CVantrelSetupDoc::OnNewDocument() {
   if (IsBusy()) return false;
   path_.clear();
-  if (!pagesCreated_) {
-    pagesCreated_ = true;
-    if (createPages_) createPages_();
-  }
   ResetToDefaults(*configuration_.Lock());
 
   // Probing opens the ports: wait until a live reader that is still stopping has let go.

@@ -74,16 +74,6 @@ TEST_F(DocumentTest, NewProbesEveryPortAndIsRefusedWhileBusy) {
   EXPECT_EQ(probes, 510);
 }
 
-TEST_F(DocumentTest, CreatePagesHookRunsAtTheFirstNewOnly) {
-  int created = 0;
-  SharedConfiguration other;
-  CVantrelSetupDoc fresh(other, link, host);
-  fresh.SetCreatePagesHook([&] { ++created; });
-  fresh.OnNewDocument();
-  fresh.OnNewDocument();
-  EXPECT_EQ(created, 1);
-}
-
 TEST_F(DocumentTest, SaveThenOpenRestoresTheConfiguration) {
   {
     auto config = configuration.Lock();
