@@ -190,7 +190,7 @@ void Transcript::Finish(int status, std::string_view message, std::string_view s
 std::string Transcript::Text() const {
   std::lock_guard lock(mutex_);
   std::string text = header_;
-  if (dropped_ > 0) text += "(" + std::to_string(dropped_) + " earlier entries dropped)\n";
+  if (dropped_ > 0) text.append("(").append(std::to_string(dropped_)).append(" earlier entries dropped)\n");
   for (const std::string& entry : entries_) text += entry;
   text += footer_;
   return text;

@@ -190,7 +190,7 @@ class HoldStopSignals {
 
 FileResult ReplaceThroughTemporaryFile(const SaveTarget& target, std::string_view text) {
   const std::filesystem::path folder = target.path.parent_path();
-  std::string pattern = (folder / ("." + target.path.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (folder / std::string(".").append(target.path.filename().string()).append(".XXXXXX")).string();
   int fd = -1;
   std::optional<InterruptCleanup> removeOnInterrupt;
   {
