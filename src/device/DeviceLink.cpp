@@ -7,10 +7,9 @@ namespace strandix {
 
 // ---- ReplyBuffer ----
 
-void ReplyBuffer::Zero(std::size_t count) {
-  count = std::min(count, bytes_.size());
-  std::memset(bytes_.data(), 0, count);
-  if (count > 0) length_ = 0;
+void ReplyBuffer::Zero() {
+  bytes_.fill(0);
+  length_ = 0;
 }
 
 void ReplyBuffer::KeepUnfinishedLine() {
@@ -132,6 +131,12 @@ bool DeviceLink::ExpectedSeen(std::string_view command, std::string_view expecte
     if (!insideEcho) return true;
   }
   return false;
+}
+
+std::optional<int> DeviceLink::ExchangeWholeCommand(const std::optional<std::string>& bytes,
+                                                    std::string_view expected, int maxPolls) {
+  if (!bytes || bytes->empty() || bytes->size() > kMaxCommandBytes) return std::nullopt;
+  return ExchangeCommand(*bytes, expected, maxPolls);
 }
 
 int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls) {

@@ -16,6 +16,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "device/BusyFlags.h"
@@ -34,8 +36,8 @@ inline constexpr std::size_t kMaxCommandBytes = 127;
 // terminating zero after them; what arrives beyond that in one exchange is dropped.
 class ReplyBuffer {
  public:
-  // Zeroes the first count bytes; any count > 0 empties the text.
-  void Zero(std::size_t count = kReplyBufferSize);
+  // Empties the text.
+  void Zero();
   // Empties the text except its unfinished last line (what follows the last CR or LF), which
   // moves to the front: a line cut between two reads is completed by the next one.
   void KeepUnfinishedLine();
@@ -120,6 +122,13 @@ class DeviceLink {
   // last line already in the reply buffer.
   // Throws CSerialException from the port, JobStopped after RequestStop().
   int ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls);
+
+  // ExchangeCommand for a command that must go whole or not at all: bytes is a line converted to
+  // single bytes, or nothing when a character had no single-byte form. A missing, empty or
+  // longer than kMaxCommandBytes command is not sent (a cut setting would be a wrong one, and a
+  // line the logger cannot take could lock its input): nullopt then.
+  std::optional<int> ExchangeWholeCommand(const std::optional<std::string>& bytes,
+                                          std::string_view expected, int maxPolls);
 
   // Sleeps through the clock; throws JobStopped when a stop is requested.
   void Wait(long milliseconds);

@@ -1,5 +1,6 @@
 #include "device/JobFrame.h"
 
+#include "device/PortNames.h"
 #include "device/Trace.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
@@ -18,6 +19,10 @@ std::string_view FinalMessageText(int status) {
              "its rate (a raw TCP connection to a network serial server). Nothing was sent.";
     default: return {};
   }
+}
+
+int SerialFailureStatus(const CSerialException& failure) {
+  return failure.m_dwError == CSerialException::kPortInUse ? JobPortInUse : JobCommunicationError;
 }
 
 namespace {
@@ -41,35 +46,29 @@ JobFrame::JobFrame(JobContext& context, const JobProfile& profile)
 
 void JobFrame::FinishTranscript() {
   if (result.stopped) {
-    context_.link.GetTranscript().Finish(status, "Stopped");
+    context_.link.GetTranscript().Finish(result.status, "Stopped");
     return;
   }
-  const bool withReason = status == JobPortInUse || status == JobCommunicationError;
-  context_.link.GetTranscript().Finish(status, FinalMessageText(status), withReason ? systemReason_ : "");
+  const bool withReason = result.status == JobPortInUse || result.status == JobCommunicationError;
+  context_.link.GetTranscript().Finish(result.status, FinalMessageText(result.status), withReason ? systemReason_ : "");
 }
 
 int JobFrame::Exchange(std::string_view command, std::string_view expected, int maxPolls) {
-  // A command that holds a character above 255, or does not fit the logger's 127-byte line, is
-  // not sent at all: it counts as unanswered (a cut password would only be refused, and could
-  // lock the logger's input with a line it cannot take).
-  const std::optional<std::string> bytes = TextToSingleBytes(command);
-  if (!command.empty() && (!bytes || bytes->empty() || bytes->size() > kMaxCommandBytes)) {
-    return expected.empty() ? 0 : 1;
-  }
-  return context_.link.ExchangeCommand(bytes.value_or(std::string()), expected, maxPolls);
+  if (command.empty()) return context_.link.ExchangeCommand({}, expected, maxPolls);
+  // A command that cannot be sent whole counts as unanswered (a cut password would only be
+  // refused).
+  const std::optional<int> answer =
+      context_.link.ExchangeWholeCommand(TextToSingleBytes(command), expected, maxPolls);
+  return answer.value_or(expected.empty() ? 0 : 1);
 }
 
 void JobFrame::Ask(std::string_view command, std::string_view expected, int maxPolls) {
-  if (status == JobOk) status = Exchange(command, expected, maxPolls);
-}
-
-int PcComPortNumber(std::string_view comPort) {
-  return ReadInteger(comPort.size() > 3 ? comPort.substr(3) : std::string_view());
+  if (result.status == JobOk) result.status = Exchange(command, expected, maxPolls);
 }
 
 int JobFrame::PortNumber() {
   const Text comPort = Configuration().Lock()->pcLink.comPort;
-  return PcComPortNumber(comPort);
+  return ReadComPortNumber(comPort);
 }
 
 std::uint32_t JobFrame::PcBaud() {
@@ -85,7 +84,7 @@ void JobFrame::OpenPort(int port, std::uint32_t baud) {
 void JobFrame::Handshake() {
   Exchange("\r", "", 0);
   Wait(profile_.waitAfterReturn);
-  if (status == JobOk) Exchange("Exit\r", "", 0);
+  if (result.status == JobOk) Exchange("Exit\r", "", 0);
   Wait(3);
   Progress(profile_.positionBeforeService);
   Ask("Service\r", "Service mode started", profile_.servicePolls);
@@ -97,7 +96,7 @@ void JobFrame::ConfirmPassword() {
   bool askUser = false;
   {
     auto config = Configuration().Lock();
-    if (ReplyText().find("Password Required") != std::string_view::npos) {
+    if (LoggerAsksForPassword()) {
       config->settings.security.assign(1, '1');  // "1"; assign() sidesteps a false -Wrestrict of GCC 12
       askUser = config->settings.securePassword.empty();
     }
@@ -112,17 +111,24 @@ void JobFrame::ConfirmPassword() {
     }
   }
   if (!confirm) return;
-  Progress(6);
+  // Copied first: the configuration stays unlocked while the job waits on the port.
+  const std::string password = Configuration().Lock()->settings.securePassword;
+  SendPasswordConfirmation(password, 6);
+  // A password typed at the prompt and refused is forgotten, so the next job asks again instead
+  // of sending it once more. One the user put into the configuration stays.
+  if (result.status != JobOk && typedAtPrompt) Configuration().Lock()->settings.securePassword.clear();
+}
+
+void JobFrame::ConfirmPasswordWhenAsked(const std::string& password) {
+  if (LoggerAsksForPassword()) SendPasswordConfirmation(password, 2);
+}
+
+void JobFrame::SendPasswordConfirmation(const std::string& password, int position) {
+  Progress(position);
   Wait(2);
-  ZeroReply(3000);
-  const Text line = "SecPassConfirm " + Configuration().Lock()->settings.securePassword + "\r";
-  Ask(line, "OK", 10);
-  if (status != JobOk) {
-    status = JobPasswordRefused;
-    // A password typed at the prompt and refused is forgotten, so the next job asks again
-    // instead of sending it once more. One the user put into the configuration stays.
-    if (typedAtPrompt) Configuration().Lock()->settings.securePassword.clear();
-  }
+  ZeroReply();
+  Ask("SecPassConfirm " + password + "\r", "OK", 10);
+  if (result.status != JobOk) result.status = JobPasswordRefused;
 }
 
 void JobFrame::ParseReply() {
@@ -132,7 +138,7 @@ void JobFrame::ParseReply() {
 
 void JobFrame::LeaveServiceMode() {
   Progress(profile_.positionBeforeExit);
-  if (status == JobOk) Exchange("Exit\r", "", 0);
+  if (result.status == JobOk) Exchange("Exit\r", "", 0);
   Progress(100);
   Wait(2);
   SerialLink& link = context_.link.Port();
@@ -145,12 +151,12 @@ void JobFrame::LeaveServiceMode() {
 void JobFrame::OnSerialFailure(const CSerialException& failure) {
   systemReason_ = failure.ErrorText();
   Trace("Handle Exception, Message %s\n", systemReason_.c_str());
-  status = failure.m_dwError == CSerialException::kPortInUse ? JobPortInUse : JobCommunicationError;
+  result.status = SerialFailureStatus(failure);
   context_.link.Port().Close();
 }
 
 void JobFrame::Refuse(int refusal, std::string reason) {
-  status = refusal;
+  result.status = refusal;
   systemReason_ = std::move(reason);
 }
 
@@ -163,14 +169,14 @@ void JobFrame::OnStopped() {
 void JobFrame::ShowFinalMessage() {
   // A failed job leaves no descriptor behind: on Linux one left open on an unplugged USB adapter
   // keeps its device name reserved (the adapter comes back under another name) and our lock.
-  if (status != JobOk) context_.link.Port().Close();
+  if (result.status != JobOk) context_.link.Port().Close();
   // The transcript ends before the message box, which may stay up for a long time.
   FinishTranscript();
-  const std::string_view text = FinalMessageText(status);
+  const std::string_view text = FinalMessageText(result.status);
   if (result.stopped || text.empty()) return;
   FinalMessage message;
   message.text = std::string(text);
-  if (status == JobPortInUse || status == JobCommunicationError || status == JobRateFixed) {
+  if (result.status == JobPortInUse || result.status == JobCommunicationError || result.status == JobRateFixed) {
     message.systemReason = systemReason_;
   }
   message.applicationModal = profile_.applicationModal;
@@ -178,7 +184,6 @@ void JobFrame::ShowFinalMessage() {
 }
 
 JobResult JobFrame::End() {
-  result.status = status;
   FinishTranscript();
   context_.link.Busy().Clear(profile_.bit);
   if (profile_.postsRefresh && !result.stopped) context_.host.PostRefreshAfterJob();

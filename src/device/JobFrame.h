@@ -15,12 +15,12 @@ namespace strandix {
 // What differs between the jobs in the frame.
 struct JobProfile {
   BusyBit bit;
-  std::optional<int> firstPosition;
+  std::optional<int> firstPosition = std::nullopt;
   int positionAfterOpen;
   long waitAfterReturn;         // ms after the opening "\r"
   int positionBeforeService;
   int servicePolls;
-  std::optional<int> positionAfterService;
+  std::optional<int> positionAfterService = std::nullopt;
   int positionBeforeExit;
   long waitAfterClose;          // ms after closing, before progress 0
   bool postsRefresh;
@@ -31,7 +31,8 @@ class JobFrame {
  public:
   JobFrame(JobContext& context, const JobProfile& profile);
 
-  int status = JobOk;
+  // The job's status (its value at the end selects the final message), what failed and whether
+  // it was stopped: what End returns.
   JobResult result;
 
   DeviceLink& Link() { return context_.link; }
@@ -40,12 +41,12 @@ class JobFrame {
 
   void Progress(int position) { context_.host.ReportProgress(position); }
   void Wait(long milliseconds) { context_.link.Wait(milliseconds); }
-  void ZeroReply(std::size_t count) { context_.link.Reply().Zero(count); }
+  void ZeroReply() { context_.link.Reply().Zero(); }
   std::string_view ReplyText() { return context_.link.Reply().Text(); }
 
   // One exchange of a command held as configuration text, converted to single bytes. Result 0 or
-  // 1 as DeviceLink::ExchangeCommand; a command that cannot be converted or is longer than 127
-  // bytes is not sent and counts as unanswered.
+  // 1 as DeviceLink::ExchangeCommand; a command that cannot be sent whole
+  // (DeviceLink::ExchangeWholeCommand) is not sent and counts as unanswered.
   int Exchange(std::string_view command, std::string_view expected, int maxPolls);
   // An exchange only while the status is 0; its result becomes the status.
   void Ask(std::string_view command, std::string_view expected, int maxPolls);
@@ -57,8 +58,13 @@ class JobFrame {
   void OpenPort(int port, std::uint32_t baud);
   // "\r", "Exit\r", "Service\r" with the profile's waits, polls and positions.
   void Handshake();
-  // The retrieve and delete-memory jobs' confirmation, with the password dialog.
+  // The password confirmation of the retrieve and delete-memory jobs: a logger that asks for the
+  // password marks the configuration protected and the user is asked for a missing one; a
+  // protected configuration is confirmed even when the logger did not ask. A password typed at
+  // the prompt and refused is forgotten.
   void ConfirmPassword();
+  // The send job's confirmation: only when the logger asks, with the password being sent.
+  void ConfirmPasswordWhenAsked(const std::string& password);
   // Hands the reply to the script parser.
   void ParseReply();
   // "Exit\r" while the status is 0, then flush and close with the profile's positions.
@@ -78,6 +84,10 @@ class JobFrame {
   JobResult End();
 
  private:
+  bool LoggerAsksForPassword() { return ReplyText().find("Password Required") != std::string_view::npos; }
+  // "SecPassConfirm" with the password after the progress position; without its "OK" (or when
+  // the job had already failed) the job ends as JobPasswordRefused.
+  void SendPasswordConfirmation(const std::string& password, int position);
   void OnSerialFailure(const CSerialException& failure);
   void OnStopped();
   // Ends the link's transcript with the status and its message (only the first call counts).

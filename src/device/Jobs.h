@@ -31,10 +31,9 @@ enum JobStatus : int {
   JobRateFixed = 8,
 };
 
-// The port number of a "PC COM" text ("COM5"): the rest after its first three characters read
-// as a decimal number (0 when there is none; a number beyond int saturates). The jobs and the
-// live reader read it alike.
-int PcComPortNumber(std::string_view comPort);
+// The status a serial failure ends a job or the live reader with: JobPortInUse when another
+// program holds the port, JobCommunicationError for every other failure.
+int SerialFailureStatus(const CSerialException& failure);
 
 // The final message box text of a status, or empty for JobOk.
 std::string_view FinalMessageText(int status);

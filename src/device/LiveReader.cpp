@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/Jobs.h"
+#include "device/PortNames.h"
 #include "device/Trace.h"
 #include "model/SharedConfiguration.h"
 #include "model/Text.h"
@@ -128,15 +129,13 @@ std::vector<std::string> LiveText::TakeCompleteLines() {
   return lines;
 }
 
-int LivePortNumber(std::string_view comPort) { return PcComPortNumber(comPort); }
-
 int RunLiveReader(const LiveReaderContext& context) {
   int port = 0;
   std::uint32_t baud = 0;
   std::vector<std::string> columns;
   {
     auto config = context.shared.Lock();
-    port = LivePortNumber(config->pcLink.comPort);
+    port = ReadComPortNumber(config->pcLink.comPort);
     baud = static_cast<std::uint32_t>(std::strtoul(config->pcLink.pcBaud.c_str(), nullptr, 10));
     columns = BuildLiveValueColumns(config->outputs);
   }
@@ -171,7 +170,7 @@ int RunLiveReader(const LiveReaderContext& context) {
   } catch (const CSerialException& error) {
     const std::string reason = error.ErrorText();
     Trace("Handle Exception, Message %s\n", reason.c_str());
-    const int status = error.m_dwError == CSerialException::kPortInUse ? JobPortInUse : JobCommunicationError;
+    const int status = SerialFailureStatus(error);
     // The port is closed at once, so that whoever uses it next finds it free.
     context.port.Close();
     context.sink.ReportFailure(FinalMessage{std::string(FinalMessageText(status)), reason, false});
@@ -203,7 +202,7 @@ bool LiveMeasurement::Start() {
         return generation_.load() == generation && link_.Busy().IsExactly(BusyLive);
       };
       if (keepRunning()) {
-        link_.Reply().Zero(1000);
+        link_.Reply().Zero();
         LiveReaderContext context{shared_, link_.Port(), sink_, keepRunning,
                                   [this](std::chrono::milliseconds wait) { link_.GetClock().SleepFor(wait); }};
         link_.GetTranscript().Begin("Live measurement");

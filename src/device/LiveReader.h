@@ -114,9 +114,6 @@ struct LiveReaderContext {
 // Returns the status a device job would end with: 0, 5 (port in use) or 6 (other failure).
 int RunLiveReader(const LiveReaderContext& context);
 
-// The port number in a "COM<n>" text, as the jobs read it (the rest after three characters).
-int LivePortNumber(std::string_view comPort);
-
 // The live measurement as the live page and strandix-cli run it: "Start" sets BusyLive and starts
 // the reader on its own thread; "Stop" clears BusyLive and the reader ends after its current
 // pass. The reader holds the port lease of the link from before it opens the port until after

@@ -13,9 +13,43 @@ namespace strandix {
 
 namespace {
 
-const JobProfile kRetrieveProfile{BusyRetrieve, 3, 5, 3, 5, 10, std::nullopt, 95, 0, true, false};
-const JobProfile kSetDefaultProfile{BusySetDefault, 3, 10, 3, 20, 10, 50, 90, 0, true, true};
-const JobProfile kDeleteMemoryProfile{BusyDeleteMemory, 3, 1, 3, 2, 10, std::nullopt, 95, 1000, true, false};
+const JobProfile kRetrieveProfile{
+    .bit = BusyRetrieve,
+    .firstPosition = 3,
+    .positionAfterOpen = 5,
+    .waitAfterReturn = 3,
+    .positionBeforeService = 5,
+    .servicePolls = 10,
+    .positionBeforeExit = 95,
+    .waitAfterClose = 0,
+    .postsRefresh = true,
+    .applicationModal = false,
+};
+const JobProfile kSetDefaultProfile{
+    .bit = BusySetDefault,
+    .firstPosition = 3,
+    .positionAfterOpen = 10,
+    .waitAfterReturn = 3,
+    .positionBeforeService = 20,
+    .servicePolls = 10,
+    .positionAfterService = 50,
+    .positionBeforeExit = 90,
+    .waitAfterClose = 0,
+    .postsRefresh = true,
+    .applicationModal = true,
+};
+const JobProfile kDeleteMemoryProfile{
+    .bit = BusyDeleteMemory,
+    .firstPosition = 3,
+    .positionAfterOpen = 1,
+    .waitAfterReturn = 3,
+    .positionBeforeService = 2,
+    .servicePolls = 10,
+    .positionBeforeExit = 95,
+    .waitAfterClose = 1000,
+    .postsRefresh = true,
+    .applicationModal = false,
+};
 
 struct Query {
   std::string_view command;
@@ -93,12 +127,12 @@ JobResult RunRetrieveJob(JobContext& context) {
 
     job.Progress(10);
     job.Wait(2);
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.Ask("?\r", "OK", 10);
     job.ParseReply();
     job.Progress(20);
 
-    job.ZeroReply(kReplyBufferSize);
+    job.ZeroReply();
     job.Wait(2);
     job.Ask("SerialDriver?\r", "\r\nOK", 100);
     {
@@ -109,7 +143,7 @@ JobResult RunRetrieveJob(JobContext& context) {
 
     for (std::size_t i = 0; i < kRetrieveQueries.size(); ++i) {
       const Query& query = kRetrieveQueries[i];
-      job.ZeroReply(3000);
+      job.ZeroReply();
       job.Wait(2);
       job.Ask(query.command, "\r\nOK", query.maxPolls);
       if (i >= kRetrieveQueries.size() - kQueriesWithTrailingWait) job.Wait(2);
@@ -117,10 +151,10 @@ JobResult RunRetrieveJob(JobContext& context) {
       job.Progress(query.positionAfter);
     }
 
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.LeaveServiceMode();
   });
-  if (before && (job.status != JobOk || job.result.stopped)) *context.configuration.Lock() = *before;
+  if (before && (job.result.status != JobOk || job.result.stopped)) *context.configuration.Lock() = *before;
   job.ShowFinalMessage();
   return job.End();
 }
@@ -132,11 +166,11 @@ JobResult RunSetDefaultJob(JobContext& context) {
     OpenFromSettings(job, kSetDefaultProfile);
     job.Handshake();
     job.Wait(2);
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.Ask("SetDefaultConfig\r", "OK", 100);
     job.ParseReply();
     job.Progress(70);
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.LeaveServiceMode();
   });
   job.ShowFinalMessage();
@@ -150,9 +184,9 @@ JobResult RunDeleteMemoryJob(JobContext& context) {
     OpenFromSettings(job, kDeleteMemoryProfile);
     job.Handshake();
     job.ConfirmPassword();
-    if (job.status == JobOk) {
+    if (job.result.status == JobOk) {
       job.Wait(2);
-      job.ZeroReply(3000);
+      job.ZeroReply();
       job.Exchange("DeleteIntMemory\r", "", 0);
       job.ParseReply();
       job.Progress(2);
@@ -163,7 +197,7 @@ JobResult RunDeleteMemoryJob(JobContext& context) {
         // Listening only: nothing is sent and what arrived since the last pass is kept.
         job.Ask("", kMemoryDelete, 1000);
         // A count line cut by a read's time-out is completed before it is read.
-        for (int read = 0; job.status == JobOk && read < 10 &&
+        for (int read = 0; job.result.status == JobOk && read < 10 &&
                            !LastMemoryDeleteLineComplete(job.ReplyText());
              ++read) {
           unsigned char chunk[kReadChunk] = {};
@@ -176,7 +210,7 @@ JobResult RunDeleteMemoryJob(JobContext& context) {
         job.Wait(500);
       }
     }
-    job.ZeroReply(3000);
+    job.ZeroReply();
     job.LeaveServiceMode();
   });
   job.ShowFinalMessage();

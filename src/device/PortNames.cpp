@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "model/Numbers.h"
+
 namespace strandix {
 
 namespace {
@@ -58,6 +60,10 @@ std::string DeviceOfEntry(const std::string& directory, const std::string& entry
 }
 
 }  // namespace
+
+int ReadComPortNumber(std::string_view comPort) {
+  return ReadInteger(comPort.size() > 3 ? comPort.substr(3) : std::string_view());
+}
 
 std::string PortsDirectory() {
   if (const char* directory = std::getenv("STRANDIX_PORTS_DIR"); directory && *directory) {

@@ -11,10 +11,16 @@
 // (line settings travel with the data) or "socket://HOST:PORT" (raw TCP); see PortLink.h.
 
 #include <string>
+#include <string_view>
 
 namespace strandix {
 
 inline constexpr int kHighestPortNumber = 255;
+
+// The port number of a "COMn" text ("COM5" -> 5), as the jobs, the live reader and strandix-cli
+// read it: the rest after its first three characters read as a decimal number (0 when there is
+// none; a number beyond int saturates).
+int ReadComPortNumber(std::string_view comPort);
 
 // The ports directory in effect ("" when neither the variable nor HOME is set).
 std::string PortsDirectory();

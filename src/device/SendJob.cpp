@@ -17,7 +17,18 @@ namespace strandix {
 
 namespace {
 
-const JobProfile kSendProfile{BusySend, std::nullopt, 1, 2, 1, 100, 2, 0, 0, false, false};
+const JobProfile kSendProfile{
+    .bit = BusySend,
+    .positionAfterOpen = 1,
+    .waitAfterReturn = 2,
+    .positionBeforeService = 1,
+    .servicePolls = 100,
+    .positionAfterService = 2,
+    .positionBeforeExit = 0,
+    .waitAfterClose = 0,
+    .postsRefresh = false,
+    .applicationModal = false,
+};
 
 // One line of phase 1, or (with an empty line) only a progress position.
 struct SendStep {
@@ -163,7 +174,7 @@ class SendJob {
     const PortLease lease = job_.Link().PortOwner().Acquire();
     const int port = job_.PortNumber();
     const bool phase1Done = job_.Guarded([&] { PhaseOne(port); });
-    if (phase1Done && job_.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
+    if (phase1Done && job_.result.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
     job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial1;
     job_.ShowFinalMessage();
     if (!failed_.empty() && !job_.result.stopped) ShowFailed();
@@ -187,15 +198,9 @@ class SendJob {
     }
     job_.Progress(kSendProfile.positionAfterOpen);
     job_.Handshake();
-    if (job_.ReplyText().find("Password Required") != std::string_view::npos) {
-      job_.Progress(2);
-      job_.Wait(2);
-      job_.ZeroReply(3000);
-      job_.Ask("SecPassConfirm " + config_.settings.securePassword + "\r", "OK", 10);
-      if (job_.status != JobOk) job_.status = JobPasswordRefused;
-    }
+    job_.ConfirmPasswordWhenAsked(config_.settings.securePassword);
     // No answer or a refused password: nothing is sent, the port stays as it is.
-    if (job_.status != JobOk) return;
+    if (job_.result.status != JobOk) return;
 
     RunSteps(PlanBeforeSms(config_).steps);
     SendSmsNumbers();
@@ -228,7 +233,7 @@ class SendJob {
     SaveConfig();
     job_.Progress(99);
     job_.Wait(2);
-    job_.ZeroReply(3000);
+    job_.ZeroReply();
     const Setting& ews = SettingSentAt(SendStage::Final);
     SendConfirmed(SettingLine(ews, ews.sendForm, config_.settings), "\r\n");
     job_.Progress(99);
@@ -248,11 +253,11 @@ class SendJob {
   void SaveConfig() {
     SerialLink& link = job_.Link().Port();
     job_.Wait(1);
-    job_.ZeroReply(3000);
+    job_.ZeroReply();
     link.DiscardInput();
     job_.Exchange("\r", "", 0);
     job_.Wait(1);
-    job_.ZeroReply(3000);
+    job_.ZeroReply();
     link.DiscardInput();
     SendConfirmed(Text(kSaveConfigLine), "\r");
   }
@@ -261,20 +266,15 @@ class SendJob {
   void SendSerial2() {
     const Setting& serial2 = SettingSentAt(SendStage::Rate);
     const Text line = SettingLine(serial2, serial2.sendForm, config_.settings);
-    const std::optional<std::string> bytes = LineBytes(line, "\r");
-    serial2Sent_ = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
-    if (serial2Sent_) {
-      job_.Link().ExchangeCommand(*bytes, "", 0);
-    } else {
-      failed_.push_back(FailedEntry(line, "\r"));
-    }
+    serial2Sent_ = job_.Link().ExchangeWholeCommand(LineBytes(line, "\r"), "", 0).has_value();
+    if (!serial2Sent_) failed_.push_back(FailedEntry(line, "\r"));
   }
 
   void RunSteps(const std::vector<SendStep>& steps) {
     for (const SendStep& step : steps) {
       if (!step.line.empty()) {
         job_.Wait(step.waitBefore);
-        job_.ZeroReply(step.channel ? 300 : 3000);
+        job_.ZeroReply();
         SendConfirmed(step.line, step.lineEnd);
       }
       if (step.position) job_.Progress(*step.position);
@@ -285,7 +285,7 @@ class SendJob {
   void SendSmsNumbers() {
     for (int n = 1; n <= kSmsNumbers; ++n) {
       job_.Wait(1);
-      job_.ZeroReply(3000);
+      job_.ZeroReply();
       if (!SendConfirmed(SmsNumberLine(n, config_.smsNumbers[n - 1]), "\r")) break;
     }
     job_.Progress(95);
@@ -295,9 +295,7 @@ class SendJob {
   // does not fit the logger's 127-byte command limit, or holds a character the line cannot
   // carry, is not sent at all (a cut setting would be a wrong one) and is listed as failed.
   bool SendConfirmed(const Text& line, std::string_view lineEnd) {
-    const std::optional<std::string> bytes = LineBytes(line, lineEnd);
-    const bool sendable = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
-    if (sendable && job_.Link().ExchangeCommand(*bytes, "OK", 10) == 0) return true;
+    if (job_.Link().ExchangeWholeCommand(LineBytes(line, lineEnd), "OK", 10) == 0) return true;
     failed_.push_back(FailedEntry(line, lineEnd));
     return false;
   }

@@ -1,6 +1,6 @@
 #include "ui/DocumentAdapter.h"
 
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 #include "ui/GuiJobHost.h"
 
 namespace strandix {

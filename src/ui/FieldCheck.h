@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "ui/FieldRules.h"
+#include "model/FieldRules.h"
 
 class QLineEdit;
 

@@ -12,7 +12,7 @@
 #include "ui/DropDowns.h"
 #include "ui/FieldCheck.h"
 #include "ui/FormGrid.h"
-#include "ui/OutputRouting.h"
+#include "model/OutputRouting.h"
 
 namespace strandix {
 namespace {

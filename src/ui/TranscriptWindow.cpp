@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "device/Transcript.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 
 namespace strandix {
 

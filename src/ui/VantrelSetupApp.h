@@ -2,16 +2,10 @@
 // The application: names the settings store, makes the configuration, the link to the logger,
 // the document and the main window, sets up the first configuration as File New does, opens the
 // setup file named on the command line and shows the window.
-//
-// With the demo option it first starts an emulated logger on a pseudo-terminal and maps it to a
-// COM port through a temporary ports directory, and chooses that port, so that "Retrieve",
-// "Send" and the other job buttons work without hardware.
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
-#include <string>
 
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
@@ -24,15 +18,10 @@ namespace strandix {
 class CMainFrame;
 class CVantrelSetupDoc;
 class DocumentAdapter;
-class LoggerSimulator;
-
-// The COM port the demo logger appears on.
-inline constexpr int kDemoComPort = 200;
 
 struct StartOptions {
   QString setupFile;          // opened after the first configuration; empty for none
-  bool demo = false;          // start the emulated logger and choose its port
-  std::string demoPassword;   // the emulated logger asks for this password; empty: unprotected
+  QString comPort;            // chosen at every New (the demo logger's port); empty for none
 };
 
 class CVantrelSetupApp {
@@ -50,12 +39,9 @@ class CVantrelSetupApp {
 
   CMainFrame* MainFrame() const { return frame_.get(); }
   CVantrelSetupDoc& Document() { return *document_; }
-  LoggerSimulator* DemoLogger() const { return demo_.get(); }
   SharedConfiguration& Configuration() { return configuration_; }
 
  private:
-  bool StartDemoLogger(const StartOptions& options, QString& error);
-
   SharedConfiguration configuration_;
   PortLink port_;  // the COM port as its name says: a device or a network serial server
   SystemClock clock_;
@@ -63,8 +49,6 @@ class CVantrelSetupApp {
   GuiJobHost host_;
   std::unique_ptr<CVantrelSetupDoc> document_;
   std::unique_ptr<DocumentAdapter> adapter_;
-  std::unique_ptr<LoggerSimulator> demo_;
-  std::unique_ptr<QTemporaryDir> portsDir_;
   std::unique_ptr<CMainFrame> frame_;
 };
 

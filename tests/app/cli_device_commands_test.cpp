@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/cli/Cli.h"
+#include "app/cli_test_support.h"
 #include "device/SerialPort.h"
 #include "logger-sim/LoggerSim.h"
 
@@ -19,23 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct CliRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
+using cli_testing::CliRun;
 
 class CliDeviceCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("strandix-cli-device-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void StartLogger(LoggerSimSettings settings = {}) {
     settings.liveInterval = 0ms;
     settings.memoryDeleteInterval = 50ms;
@@ -44,20 +32,10 @@ class CliDeviceCommands : public ::testing::Test {
   }
 
   CliRun Run(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), "strandix-cli");
     if (logger_) {
       args.insert(args.end(), {"--port", "COM9", "--device", logger_->SlavePath()});
     }
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return cli_testing::RunCliInProcess(std::move(args), input);
   }
 
   fs::path Path(const std::string& name) const { return dir_ / name; }
@@ -67,7 +45,8 @@ class CliDeviceCommands : public ::testing::Test {
   }
 
   std::unique_ptr<LoggerSimulator> logger_;
-  fs::path dir_;
+  cli_testing::TestFolder folder_{"strandix-cli-device-"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(CliDeviceCommands, RetrieveWritesTheLoggersConfiguration) {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/cli/Cli.h"
+#include "app/cli_test_support.h"
 #include "device/serial_pty.h"
 #include "logger-sim/LoggerSim.h"
 
@@ -12,25 +12,11 @@ namespace strandix {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using cli_testing::CliRun;
 
 CliRun RunDoctor(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strandix-cli", "doctor", "--port", "COM9"});
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  CliRun run;
-  run.status = RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  args.insert(args.begin(), {"doctor", "--port", "COM9"});
+  return cli_testing::RunCliInProcess(std::move(args));
 }
 
 TEST(CliDoctorTest, WithoutTalkWritesNothingToThePort) {

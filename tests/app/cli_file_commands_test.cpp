@@ -9,6 +9,7 @@
 
 #include "app/cli/Cli.h"
 #include "app/cli/ConfigurationJson.h"
+#include "app/cli_test_support.h"
 #include "script/script_test_support.h"
 
 namespace strandix {
@@ -19,26 +20,9 @@ using testing_support::EveryFieldChanged;
 using testing_support::FileLines;
 using testing_support::NewConfiguration;
 using testing_support::Written;
+using CliResult = cli_testing::CliRun;
 
-struct CliResult {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-CliResult RunTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "strandix-cli");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  CliResult result;
-  result.status = RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
+CliResult RunTool(std::vector<std::string> args) { return cli_testing::RunCliInProcess(std::move(args)); }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,21 +31,13 @@ std::string ReadFile(const fs::path& path) {
 
 class CliFileCommands : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("strandix-cli-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
     return dir_ / name;
   }
 
-  fs::path dir_;
+  cli_testing::TestFolder folder_{"strandix-cli-"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(CliFileCommands, NewWritesTheNewFileToStandardOutput) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/cli/Cli.h"
+#include "app/cli_test_support.h"
 #include "device/serial_pty.h"
 #include "logger-sim/LoggerSim.h"
 
@@ -19,12 +20,11 @@ namespace strandix {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 TEST(CliPortsTest, ListsEveryPortThatOpensWithItsDevice) {
-  const fs::path directory =
-      fs::temp_directory_path() / ("strandix-cli-ports-" + std::to_string(::getpid()));
-  fs::remove_all(directory);
-  fs::create_directories(directory);
+  const cli_testing::TestFolder folder("strandix-cli-ports-");
+  const fs::path& directory = folder.Path();
   LoggerSimulator free;
   LoggerSimulator held;
   free.Start();
@@ -37,18 +37,14 @@ TEST(CliPortsTest, ListsEveryPortThatOpensWithItsDevice) {
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   ::setenv("STRANDIX_PORTS_DIR", directory.c_str(), 1);
 
-  const char* argv[] = {"strandix-cli", "ports"};
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(RunCli(2, argv, in, out, err), kExitSuccess);
+  const cli_testing::CliRun run = cli_testing::RunCliInProcess({"ports"});
+  EXPECT_EQ(run.status, kExitSuccess);
   ::unsetenv("STRANDIX_PORTS_DIR");
   ::close(holder);
-  fs::remove_all(directory);
 
   // Other lines may name this machine's own serial devices; the emulator's port is listed, the
   // held and the missing ones are not.
-  const std::string listing = out.str();
+  const std::string& listing = run.out;
   EXPECT_NE(listing.find("COM140\t" + free.SlavePath() + "\n"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("COM141"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("COM142"), std::string::npos) << listing;
@@ -58,32 +54,7 @@ TEST(CliPortsTest, ListsEveryPortThatOpensWithItsDevice) {
     EXPECT_EQ(line.rfind("COM", 0), 0u) << line;
     EXPECT_NE(line.find('\t'), std::string::npos) << line;
   }
-  EXPECT_EQ(err.str(), "");
-}
-
-// Runs strandix-cli as a program of its own with the given ports directory; its exit status.
-int RunCliProgram(const std::vector<std::string>& args, const fs::path& portsDirectory) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> argvText{STRANDIX_CLI_PATH};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argvText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string portsVariable = "STRANDIX_PORTS_DIR=" + portsDirectory.string();
-  std::vector<char*> env{portsVariable.data()};
-  for (char** e = environ; *e; ++e) {
-    if (std::string_view(*e).rfind("STRANDIX_PORTS_DIR=", 0) != 0) env.push_back(*e);
-  }
-  env.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, STRANDIX_CLI_PATH, &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  EXPECT_EQ(run.err, "");
 }
 
 class CliProbeLeavesPortsAlone : public ::testing::TestWithParam<const char*> {};
@@ -102,13 +73,13 @@ TEST_P(CliProbeLeavesPortsAlone, AnotherProgramsTerminalKeepsItsSettings) {
   termios before{};
   ASSERT_EQ(::tcgetattr(terminal, &before), 0);
 
-  const fs::path directory = fs::temp_directory_path() /
-                             ("strandix-cli-probe-" + std::to_string(::getpid()) + GetParam());
-  fs::remove_all(directory);
-  fs::create_directories(directory);
-  fs::create_symlink(pty.SlavePath(), directory / "COM150");
-  EXPECT_EQ(RunCliProgram({GetParam()}, directory), 0);
-  fs::remove_all(directory);
+  {
+    const cli_testing::TestFolder directory("strandix-cli-probe-");
+    fs::create_symlink(pty.SlavePath(), directory.Path() / "COM150");
+    const cli_testing::ProcessRun run = cli_testing::RunCliProcess({GetParam()}, {}, directory.Path(), 60s);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
 
   termios after{};
   ASSERT_EQ(::tcgetattr(terminal, &after), 0);

@@ -21,7 +21,8 @@
 #include <sstream>
 
 #include "app/cli/Cli.h"
-#include "script/SetupDocument.h"
+#include "app/cli_test_support.h"
+#include "document/SetupDocument.h"
 #include "script/script_test_support.h"
 
 namespace strandix {
@@ -30,26 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::NewConfiguration;
 using testing_support::Written;
+using CliResult = cli_testing::CliRun;
 
-struct CliResult {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-CliResult RunTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "strandix-cli");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  CliResult result;
-  result.status = RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
+CliResult RunTool(std::vector<std::string> args) { return cli_testing::RunCliInProcess(std::move(args)); }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,14 +61,6 @@ struct stat StatOf(const fs::path& path) {
 
 class CliSaveTarget : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("strandix-save-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // The names in the test's directory, sorted.
   std::vector<std::string> Entries() const {
@@ -94,7 +70,8 @@ class CliSaveTarget : public testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  cli_testing::TestFolder folder_{"strandix-save-"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 // Kinds of node that are written directly and must survive the save unchanged in kind.

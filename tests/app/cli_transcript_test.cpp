@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/cli/Cli.h"
+#include "app/cli_test_support.h"
 #include "logger-sim/LoggerSim.h"
 
 namespace strandix {
@@ -20,18 +21,12 @@ using namespace std::chrono_literals;
 class CliTranscript : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("strandix-cli-transcript-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     LoggerSimSettings settings;
     settings.liveInterval = 50ms;
     settings.password = "Zq9secret";
     logger_ = std::make_unique<LoggerSimulator>(settings);
     logger_->Start();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int Run(std::vector<std::string> args, const std::string& device, const std::string& input = "") {
     args.insert(args.begin(), "strandix-cli");
@@ -56,7 +51,8 @@ class CliTranscript : public ::testing::Test {
   }
 
   std::unique_ptr<LoggerSimulator> logger_;
-  fs::path dir_;
+  cli_testing::TestFolder folder_{"strandix-cli-transcript-"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(CliTranscript, RetrieveWritesItOwnerOnlyWithThePasswordMasked) {

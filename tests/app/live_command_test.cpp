@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/cli/Cli.h"
+#include "app/cli_test_support.h"
 #include "device/SerialPort.h"
 #include "model/LoggerConfiguration.h"
 #include "script/ScriptWriter.h"
@@ -22,25 +22,11 @@ namespace strandix {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using cli_testing::CliRun;
 
 CliRun RunLive(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strandix-cli", "live"});
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  CliRun run;
-  run.status = RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  args.insert(args.begin(), "live");
+  return cli_testing::RunCliInProcess(std::move(args));
 }
 
 // Keeps sending the line to the pseudo-terminal until told to stop, so the reader sees it

@@ -13,7 +13,7 @@
 #include "RecordingHost.h"
 #include "device/RoutedSerialPort.h"
 #include "logger-sim/LoggerSim.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 
 namespace strandix::testing {
 

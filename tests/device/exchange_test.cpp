@@ -151,7 +151,7 @@ TEST(ReplyBufferTest, ZeroingEmptiesTheText) {
   ReplyBuffer reply;
   const unsigned char text[] = "OK\r\n";
   reply.AppendFiltered(text, 4);
-  reply.Zero(300);
+  reply.Zero();
   EXPECT_EQ(reply.Text(), "");
   EXPECT_FALSE(reply.Contains("OK"));
 }

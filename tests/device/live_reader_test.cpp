@@ -1,7 +1,6 @@
 // The live reader's line cutting, row splitting and columns, and its run over a scripted link.
 #include <gtest/gtest.h>
 
-#include <limits>
 
 #include <condition_variable>
 #include <cstring>
@@ -372,19 +371,6 @@ TEST_F(LiveMeasurementTest, AReaderRestartedAtOnceNeverOpensThePortTwice) {
   live.Join();
   EXPECT_FALSE(link.doubleOpen);
   EXPECT_FALSE(link.IsPortOpen());
-}
-
-TEST(LivePortNumberTest, ReadsThePortNumberAsTheJobsDo) {
-  struct Case {
-    const char* comPort;
-    int number;
-  };
-  for (const Case& c : {Case{"COM5", 5}, Case{"COM", 0}, Case{"COM 7", 7}, Case{"COMx", 0},
-                        Case{"COM4294967297", std::numeric_limits<int>::max()}}) {
-    SCOPED_TRACE(c.comPort);
-    EXPECT_EQ(LivePortNumber(c.comPort), c.number);
-    EXPECT_EQ(LivePortNumber(c.comPort), PcComPortNumber(c.comPort));
-  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "device/PortNames.h"
 #include "device/SerialPort.h"
@@ -137,6 +138,18 @@ TEST_F(PortsDirectoryTest, NetworkEntryNamesItsAddressAndCountsAsAvailableUnopen
   EXPECT_EQ(PortDevicePath(20), "rfc2217://127.0.0.1:1");
   EXPECT_EQ(ProbePort(20), 1);
   EXPECT_EQ(ProbePort(21), 1);
+}
+
+TEST(ReadComPortNumberTest, ReadsTheRestAfterThreeCharactersAsADecimalNumber) {
+  struct Case {
+    const char* comPort;
+    int number;
+  };
+  for (const Case& c : {Case{"COM5", 5}, Case{"COM255", 255}, Case{"COM", 0}, Case{"", 0}, Case{"COM 7", 7},
+                        Case{"COMx", 0}, Case{"COM4294967297", std::numeric_limits<int>::max()}}) {
+    SCOPED_TRACE(c.comPort);
+    EXPECT_EQ(ReadComPortNumber(c.comPort), c.number);
+  }
 }
 
 TEST(TraceTest, SilentUnlessSwitchedOn) {

@@ -184,8 +184,7 @@ TEST_F(SensorCatalogueFiles, SearchesTheWorkingDirectoryThenTheUserThenTheProgra
 
 TEST(SensorCatalogue, TheShippedExampleIsFoundAndReadable) {
   auto config = std::make_unique<LoggerConfiguration>();
-  const fs::path shipped =
-      fs::path(STRANDIX_TEST_DATA_DIR).parent_path().parent_path() / "data" / "sensor.ini";
+  const fs::path shipped = STRANDIX_SHIPPED_CATALOGUE;
   const fs::path found = LoadSensorCatalogue(config->sensors, {shipped});
   ASSERT_FALSE(found.empty());
   int analog = 0;

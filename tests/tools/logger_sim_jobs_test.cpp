@@ -9,6 +9,7 @@
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 #include "device/Jobs.h"
+#include "device/RecordingHost.h"
 #include "device/RoutedSerialPort.h"
 #include "logger-sim/LoggerSim.h"
 #include "model/SharedConfiguration.h"
@@ -18,20 +19,6 @@ namespace strandix {
 namespace {
 
 constexpr int kEmulatorPort = 200;
-
-class NullHost : public JobHost {
- public:
-  void ReportProgress(int) override {}
-  void ShowFinalMessage(const FinalMessage& message) override { messages.push_back(message.text); }
-  void ShowFailedCommands(const std::vector<std::string>& commands) override {
-    failed.insert(failed.end(), commands.begin(), commands.end());
-  }
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
-  void PostRefreshAfterJob() override {}
-
-  std::vector<std::string> messages;
-  std::vector<std::string> failed;
-};
 
 std::string FileForm(SharedConfiguration& shared) {
   std::ostringstream out;
@@ -61,7 +48,7 @@ class LoggerSimJobsTest : public ::testing::Test {
   FakeClock clock;  // the jobs' own waits pass at once; the line runs in real time
   DeviceLink link{port, clock};
   SharedConfiguration shared;
-  NullHost host;
+  testing::RecordingHost host;
 };
 
 TEST_F(LoggerSimJobsTest, SendThenRetrieveReadsBackWhatWasSent) {
@@ -100,7 +87,7 @@ TEST_F(LoggerSimJobsTest, SendThenRetrieveReadsBackWhatWasSent) {
 
   const JobResult send = Run(RunSendJob, BusySend);
   EXPECT_EQ(send.status, JobOk);
-  EXPECT_TRUE(host.failed.empty()) << host.failed.front();
+  EXPECT_TRUE(host.failedLists.empty()) << ::testing::PrintToString(host.failedLists);
   EXPECT_EQ(logger->SaveCount(), 2);
   EXPECT_TRUE(logger->WaitForReceived(
       [](const auto& lines) { return !lines.empty() && lines.back() == "Exit"; },

@@ -17,11 +17,12 @@
 
 #include <sstream>
 
+#include "app/gui/DemoLogger.h"
 #include "device/DeviceLink.h"
 #include "logger-sim/LoggerSim.h"
 #include "model/SharedConfiguration.h"
 #include "script/ScriptWriter.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 #include "ui/AnalogView.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordRequired.h"
@@ -41,17 +42,19 @@ struct DemoApp {
   explicit DemoApp(std::string password = {}, QString setupFile = {}) {
     UseTemporarySettings();
     StartOptions options;
-    options.demo = true;
-    options.demoPassword = std::move(password);
+    options.comPort = DemoLogger::ComPort();
     options.setupFile = std::move(setupFile);
     QString error;
-    started = app.InitInstance(options, error);
+    started = demo.Start(password, error) && app.InitInstance(options, error);
     if (!started) qWarning() << error;
   }
   CMainFrame& frame() { return *app.MainFrame(); }
   bool busy() { return app.Document().IsBusy(); }
   void retrieve() { QTest::mouseClick(frame().Page(1)->PcCom()->retrieveButton(), Qt::LeftButton); }
 
+  LoggerSimulator& logger() { return demo.Simulator(); }
+
+  DemoLogger demo;  // outlives the application, as in the program
   CVantrelSetupApp app;
   bool started = false;
 };
@@ -297,7 +300,7 @@ class JobsGuiTest : public QObject {
     auto* analog = qobject_cast<CAnalogView*>(demo.frame().Page(1));
     if (failure == "port") analog->PcCom()->comPort()->setEditText("COM254");
     if (failure == "silent") {
-      demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) { s.silent = true; });
+      demo.logger().Configure([](LoggerSimSettings& s) { s.silent = true; });
     }
     QVERIFY(analog->StorePage());
     const std::string before = Script(configuration);
@@ -319,7 +322,7 @@ class JobsGuiTest : public QObject {
     DemoApp demo;
     QVERIFY(demo.started);
     ModalCatcher modals;
-    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) {
+    demo.logger().Configure([](LoggerSimSettings& s) {
       s.unanswered = {"Name", "ModemPIN"};
     });
     {
@@ -341,7 +344,7 @@ class JobsGuiTest : public QObject {
     DemoApp demo;
     QVERIFY(demo.started);
     ModalCatcher modals;
-    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) {
+    demo.logger().Configure([](LoggerSimSettings& s) {
       s.replyDelay = std::chrono::milliseconds(30);
     });
     demo.retrieve();
@@ -352,7 +355,7 @@ class JobsGuiTest : public QObject {
     demo.retrieve();
     QTRY_VERIFY_WITH_TIMEOUT(!demo.frame().JobRunning(), kJobTimeoutMs);
     QVERIFY(retrieve->isEnabled());
-    const std::vector<std::string> lines = demo.app.DemoLogger()->ReceivedLines();
+    const std::vector<std::string> lines = demo.logger().ReceivedLines();
     QCOMPARE(std::count(lines.begin(), lines.end(), std::string("SerialDriver?")), 1);
     QVERIFY(modals.seen.isEmpty());
   }
@@ -394,7 +397,7 @@ class JobsGuiTest : public QObject {
     QCOMPARE(modals.seen[0].text, question);
     QCOMPARE(modals.seen[0].defaultButton, int(QMessageBox::Cancel));
     QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
-    const std::vector<std::string> lines = demo.app.DemoLogger()->ReceivedLines();
+    const std::vector<std::string> lines = demo.logger().ReceivedLines();
     const bool sent = std::find(lines.begin(), lines.end(), command.toStdString()) != lines.end();
     if (answer == int(QMessageBox::Cancel)) {
       QVERIFY(lines.empty());
@@ -407,7 +410,7 @@ class JobsGuiTest : public QObject {
     DemoApp demo;
     QVERIFY(demo.started);
     ModalCatcher modals;
-    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) {
+    demo.logger().Configure([](LoggerSimSettings& s) {
       s.replyDelay = std::chrono::milliseconds(20);
     });
     QList<QPushButton*> buttons;
@@ -479,7 +482,7 @@ class JobsGuiTest : public QObject {
     QVERIFY(demo.started);
     ModalCatcher modals;
     modals.answerBox = [](const SeenModal&) { return int(QMessageBox::No); };
-    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) { s.silent = true; });
+    demo.logger().Configure([](LoggerSimSettings& s) { s.silent = true; });
     demo.retrieve();
     QVERIFY(!demo.frame().close());
     QCOMPARE(modals.Texts(), QStringList{"Retrieving configuration from COM200...\nStop it and close the window?"});
@@ -493,7 +496,7 @@ class JobsGuiTest : public QObject {
     QVERIFY(demo.started);
     ModalCatcher modals;
     modals.answerBox = [](const SeenModal&) { return int(QMessageBox::Yes); };
-    demo.app.DemoLogger()->Configure([](LoggerSimSettings& s) { s.silent = true; });
+    demo.logger().Configure([](LoggerSimSettings& s) { s.silent = true; });
     demo.retrieve();
     QVERIFY(demo.busy());
     QTest::qWait(300);

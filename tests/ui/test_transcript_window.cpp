@@ -10,10 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/gui/DemoLogger.h"
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 #include "device/Transcript.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 #include "ui/DiagnoseDialog.h"
 #include "ui/MainFrame.h"
 #include "ui/PcComPanel.h"
@@ -122,10 +123,12 @@ class TranscriptWindowTest : public QObject {
   void errorBoxOffersTheDiagnosis() {
     EmptySystem system;
     UseTemporarySettings();
+    DemoLogger demo;
     CVantrelSetupApp app;
     StartOptions options;
-    options.demo = true;
+    options.comPort = DemoLogger::ComPort();
     QString error;
+    QVERIFY2(demo.Start({}, error), qPrintable(error));
     QVERIFY2(app.InitInstance(options, error), qPrintable(error));
     QString boxText;
     QString findings;

@@ -9,7 +9,6 @@
 
 #include "app/cli/ConfigurationJson.h"
 #include "device/PortNames.h"
-#include "model/Numbers.h"
 #include "script/ScriptWriter.h"
 
 namespace strandix {
@@ -42,8 +41,7 @@ void AddLinkOptions(CLI::App& command, LinkOptions& options) {
 
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options) {
   static const std::regex kComPort("COM([0-9]{1,3})");
-  std::smatch number;
-  const int port = std::regex_match(options.port, number, kComPort) ? ReadInteger(number[1].str()) : 0;
+  const int port = std::regex_match(options.port, kComPort) ? ReadComPortNumber(options.port) : 0;
   if (port < 1 || port > kHighestPortNumber) {
     context.Fail(kExitUsage, "--port expects COM1 to COM" + std::to_string(kHighestPortNumber) +
                                  ", not '" + options.port + "'");

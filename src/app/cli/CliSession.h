@@ -10,7 +10,7 @@
 #include "app/cli/CliJobHost.h"
 #include "app/cli/Commands.h"
 #include "device/RoutedSerialPort.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 
 namespace strandix {
 

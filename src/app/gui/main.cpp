@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "app/gui/DemoLogger.h"
 #include "ui/LiveView.h"
 #include "ui/MainFrame.h"
 #include "ui/VantrelSetupApp.h"
@@ -54,14 +55,14 @@ void RunLiveMeasurement(strandix::CMainFrame& frame) {
 }
 
 // Brings each page to the front in turn, saves a picture of the window, and quits.
-void TakeScreenshots(strandix::CVantrelSetupApp& app, const QString& folder) {
+void TakeScreenshots(strandix::CVantrelSetupApp& app, bool demo, const QString& folder) {
   strandix::CMainFrame& frame = *app.MainFrame();
   QDir().mkpath(folder);
   for (int n = 1; n <= strandix::kPageCount; ++n) {
-    if (n == kLivePage && app.DemoLogger()) NameTheDemoValues(app);
+    if (n == kLivePage && demo) NameTheDemoValues(app);
     frame.SwitchPage(n);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    if (n == kLivePage && app.DemoLogger()) RunLiveMeasurement(frame);
+    if (n == kLivePage && demo) RunLiveMeasurement(frame);
     const QString name = QStringLiteral("page%1-%2.png")
                              .arg(n, 2, 10, QLatin1Char('0'))
                              .arg(QString::fromLatin1(strandix::kPageCaptions[n - 1]).toLower());
@@ -100,19 +101,29 @@ int main(int argc, char** argv) {
   parser.process(application);
 
   strandix::StartOptions options;
-  options.demo = parser.isSet("demo");
-  options.demoPassword = parser.value("demo-password").toStdString();
   if (!parser.positionalArguments().isEmpty()) options.setupFile = parser.positionalArguments().first();
 
-  strandix::CVantrelSetupApp app;
+  // Declared before the application, so that the emulated logger outlives the link to it.
+  strandix::DemoLogger demo;
+  const bool demoMode = parser.isSet("demo");
   QString error;
+  if (demoMode) {
+    if (!demo.Start(parser.value("demo-password").toStdString(), error)) {
+      QMessageBox::critical(nullptr, "StrandixSetup", error);
+      return 1;
+    }
+    options.comPort = strandix::DemoLogger::ComPort();
+  }
+
+  strandix::CVantrelSetupApp app;
   if (!app.InitInstance(options, error)) {
     QMessageBox::critical(nullptr, "StrandixSetup", error);
     return 1;
   }
   if (parser.isSet("screenshots")) {
     const QString folder = parser.value("screenshots");
-    QTimer::singleShot(500, app.MainFrame(), [&app, folder] { TakeScreenshots(app, folder); });
+    QTimer::singleShot(500, app.MainFrame(),
+                       [&app, demoMode, folder] { TakeScreenshots(app, demoMode, folder); });
   }
   return application.exec();
 }

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "ScriptedJobRig.h"
+#include "device/ScriptedJobRig.h"
 #include "script/ScriptWriter.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 
 namespace strandix {
 namespace {
@@ -72,16 +72,6 @@ TEST_F(DocumentTest, NewProbesEveryPortAndIsRefusedWhileBusy) {
     link.Busy().Clear(bit);
   }
   EXPECT_EQ(probes, 510);
-}
-
-TEST_F(DocumentTest, CreatePagesHookRunsAtTheFirstNewOnly) {
-  int created = 0;
-  SharedConfiguration other;
-  CVantrelSetupDoc fresh(other, link, host);
-  fresh.SetCreatePagesHook([&] { ++created; });
-  fresh.OnNewDocument();
-  fresh.OnNewDocument();
-  EXPECT_EQ(created, 1);
 }
 
 TEST_F(DocumentTest, SaveThenOpenRestoresTheConfiguration) {

@@ -1,4 +1,4 @@
-#include "ui/OutputRouting.h"
+#include "model/OutputRouting.h"
 
 #include <cctype>
 
@@ -23,7 +23,9 @@ void AddSerialValues(const SerialDriverList& drivers, int input, const std::stri
   for (std::size_t i = 0; i < drivers.size() && drivers[i].number != 0; ++i) {
     if (drivers[i].name != driver) continue;
     for (std::size_t v = i + 1; v < drivers.size() && drivers[v].number != 0 && drivers[v].isDriver == 0; ++v) {
-      items.push_back("S" + std::to_string(input) + "_" + drivers[v].name);
+      // Appended piece by piece: "S" + a temporary trips a false -Wrestrict of GCC 12.
+      items.push_back(
+          std::string("S").append(std::to_string(input)).append("_").append(drivers[v].name));
     }
   }
 }
@@ -66,7 +68,7 @@ void Attach(Records& records, int number, const std::string& output, std::string
 
 }  // namespace
 
-std::string OutputName(int row) { return "O" + std::to_string(row); }
+std::string OutputName(int row) { return std::string("O").append(std::to_string(row)); }
 
 std::vector<std::string> BuildOutputInputItems(const LoggerConfiguration& config) {
   std::vector<std::string> items{"0"};

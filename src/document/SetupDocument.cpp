@@ -1,4 +1,4 @@
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -190,7 +190,7 @@ class HoldStopSignals {
 
 FileResult ReplaceThroughTemporaryFile(const SaveTarget& target, std::string_view text) {
   const std::filesystem::path folder = target.path.parent_path();
-  std::string pattern = (folder / ("." + target.path.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (folder / std::string(".").append(target.path.filename().string()).append(".XXXXXX")).string();
   int fd = -1;
   std::optional<InterruptCleanup> removeOnInterrupt;
   {
@@ -235,10 +235,6 @@ CVantrelSetupDoc::~CVantrelSetupDoc() { StopJob(); }
 bool CVantrelSetupDoc::OnNewDocument() {
   if (IsBusy()) return false;
   path_.clear();
-  if (!pagesCreated_) {
-    pagesCreated_ = true;
-    if (createPages_) createPages_();
-  }
   ResetToDefaults(*configuration_.Lock());
 
   // Probing opens the ports: wait until a live reader that is still stopping has let go.

@@ -23,11 +23,6 @@
 
 namespace strandix {
 
-// The document type: title, filter and extension of setup files.
-inline constexpr const char* kDocumentTitle = "StrandixSetup";
-inline constexpr const char* kSetupFileFilter = "SetupFiles (*.txt)";
-inline constexpr const char* kSetupFileExtension = ".txt";
-
 enum class FileStatus {
   Done,
   RefusedBusy,  // a device job runs; nothing was read, and on Save the target was not touched
@@ -58,8 +53,6 @@ class CVantrelSetupDoc {
   CVantrelSetupDoc(const CVantrelSetupDoc&) = delete;
   CVantrelSetupDoc& operator=(const CVantrelSetupDoc&) = delete;
 
-  // Called once, at the first New only: the main window creates pages 2 to 10.
-  void SetCreatePagesHook(std::function<void()> hook) { createPages_ = std::move(hook); }
   // Called by Save before writing: the page in front copies its controls into the configuration.
   void SetStoreActivePageHook(std::function<void()> hook) { storeActivePage_ = std::move(hook); }
   // With restore on, a retrieve that does not succeed puts back the configuration it started
@@ -123,9 +116,7 @@ class CVantrelSetupDoc {
   DeviceLink& link_;
   JobHost& host_;
   JobContext context_;
-  std::function<void()> createPages_;
   std::function<void()> storeActivePage_;
-  bool pagesCreated_ = false;
   std::filesystem::path path_;
   std::vector<std::string> catalogueProblems_;
 

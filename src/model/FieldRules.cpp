@@ -1,4 +1,4 @@
-#include "ui/FieldRules.h"
+#include "model/FieldRules.h"
 
 #include <cstdint>
 #include <optional>
