@@ -242,7 +242,7 @@ class SendJob {
     // The clock is read right before its lines are sent (the lines before take many seconds),
     // and once for both, so that a send across midnight cannot pair one day's date with the
     // next day's time. They are sent whenever they are asked for.
-    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps, {});
+    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps, {}, false);
 
     if (SendsSerial2()) {
       job_.Wait(1);
@@ -270,7 +270,9 @@ class SendJob {
     job_.Progress(99);
     job_.Wait(2);
     job_.ZeroReply(3000);
-    if (!loggerState_ || ewsChanged_) SendConfirmed(config_.settings.ewsEnabled == 1 ? "EWS 1" : "EWS 0", "\r\n");
+    if (!loggerState_ || ewsChanged_) {
+      SendConfirmed(config_.settings.ewsEnabled == 1 ? "EWS 1" : "EWS 0", "\r\n");
+    }
     job_.Progress(99);
     SaveConfig();
     job_.Progress(99);
@@ -345,14 +347,16 @@ class SendJob {
     return false;
   }
 
-  void RunSteps(const std::vector<SendStep>& steps, const std::vector<SendStep>& held) {
+  // held: the logger's plan beside steps (empty: send every line). settings: the lines are
+  // settings, counted in settingLinesSent (the early-warning switches are not).
+  void RunSteps(const std::vector<SendStep>& steps, const std::vector<SendStep>& held, bool settings = true) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const SendStep& step = steps[i];
       if (!step.line.empty() && !HeldByLogger(steps, held, i)) {
         job_.Wait(step.waitBefore);
         job_.ZeroReply(step.channel ? 300 : 3000);
         SendConfirmed(step.line, step.lineEnd);
-        if (step.line != "EWS 0") ++job_.result.settingLinesSent;
+        if (settings && step.line != "EWS 0") ++job_.result.settingLinesSent;
       }
       if (step.position) job_.Progress(*step.position);
     }

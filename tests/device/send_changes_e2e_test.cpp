@@ -74,6 +74,11 @@ class SendChangesEndToEndTest : public testing::EmulatorFixture,
     EXPECT_EQ(changes.status, JobOk);
     EXPECT_TRUE(changes.failedCommands.empty());
     sentLines = LinesAfterHandshake();
+    // Every line but the framing counts as a setting sent.
+    const auto settings = std::count_if(sentLines.begin(), sentLines.end(), [](const std::string& line) {
+      return line != "EWS 0" && line != "SaveConfig" && line.rfind("Serial2 ", 0) != 0;
+    });
+    EXPECT_EQ(changes.settingLinesSent, settings);
     return RetrieveCopy();
   }
 
