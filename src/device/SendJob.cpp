@@ -1,12 +1,15 @@
 // The send job: every setting and channel line at the PC baud rate, then "SaveConfig" and the
-// final early-warning switch at the logger's new Serial2 rate.
+// final early-warning switch at the logger's new serial rate.
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 #include <optional>
 #include <vector>
 
 #include "device/JobFrame.h"
 #include "model/Numbers.h"
+#include "model/SettingsRegistry.h"
 #include "model/Text.h"
 #include "script/ScriptWriter.h"
 
@@ -37,13 +40,10 @@ class SendPlan {
   std::vector<SendStep> steps;
 };
 
-// Lines whose value is a password are reported by their keyword alone.
+// Lines whose value is a secret are reported by their keyword alone.
 bool IsPasswordKeyword(std::string_view keyword) {
-  for (std::string_view secret :
-       {"ModemPIN", "Password", "PasswordConfig", "PasswordApn", "Password2", "SecurePassword"}) {
-    if (keyword == secret) return true;
-  }
-  return false;
+  const Setting* setting = FindSetting(keyword);
+  return setting != nullptr && setting->secret;
 }
 
 // The entry of an unconfirmed line in the failed list, with the line's own line end.
@@ -64,6 +64,21 @@ void ChannelGroup(SendPlan& plan, const Rows& rows, int firstRow, int lastRow, M
   plan.Position(closing);
 }
 
+// The setting lines of one stage of the send, in send order, each with its progress position.
+void SettingLines(SendPlan& plan, const LoggerSettings& s, SendStage stage) {
+  std::vector<const Setting*> rows;
+  for (const Setting& setting : AllSettings()) {
+    if (setting.sendStage == stage) rows.push_back(&setting);
+  }
+  std::sort(rows.begin(), rows.end(), [](const Setting* a, const Setting* b) { return a->sendOrder < b->sendOrder; });
+  for (const Setting* row : rows) {
+    plan.Line(SettingLine(*row, row->sendForm, s), row->progress >= 0 ? std::optional(row->progress) : std::nullopt);
+  }
+}
+
+// The early-warning switch set off, before the settings and before the SMS numbers.
+Text EwsOffLine() { return KeywordLine(SettingSentAt(SendStage::Final).keyword, FlagValue(0)); }
+
 // The date and time lines: the texts typed on the System page when "set time" is on and all
 // three are filled in, otherwise the PC's clock when "set system time" is on, otherwise none.
 struct ClockLine {
@@ -71,64 +86,29 @@ struct ClockLine {
   std::string_view lineEnd;
 };
 
-std::optional<ClockLine> DateLine(const LoggerConfiguration& config, const std::tm& now) {
+std::optional<ClockLine> ClockSettingLine(const LoggerConfiguration& config, const Setting& setting,
+                                          std::array<int, 3> pcClock) {
   const LoggerSettings& s = config.settings;
-  if (config.pcLink.setTime == 1 && !s.dateDay.empty() && !s.dateMonth.empty() && !s.dateYear.empty()) {
-    return ClockLine{"Date " + s.dateDay + "." + s.dateMonth + "." + s.dateYear, "\r\n"};
+  const auto typed = setting.Fields();
+  const bool complete = std::all_of(typed.begin(), typed.end(), [&s](const SettingField& field) {
+    return !(s.*std::get<Text LoggerSettings::*>(field.member)).empty();
+  });
+  if (config.pcLink.setTime == 1 && complete) {
+    return ClockLine{SettingLine(setting, setting.sendForm, s), "\r\n"};
   }
   if (config.pcLink.setSystemTime == 1) {
-    return ClockLine{"Date " + FormatInteger(now.tm_mday) + "." + FormatInteger(now.tm_mon + 1) + "." +
-                         FormatInteger(now.tm_year + 1900),
-                     "\r"};
-  }
-  return std::nullopt;
-}
-
-std::optional<ClockLine> TimeLine(const LoggerConfiguration& config, const std::tm& now) {
-  const LoggerSettings& s = config.settings;
-  if (config.pcLink.setTime == 1 && !s.timeHour.empty() && !s.timeMinute.empty() && !s.timeSecond.empty()) {
-    return ClockLine{"Time " + s.timeHour + ":" + s.timeMinute + ":" + s.timeSecond, "\r\n"};
-  }
-  if (config.pcLink.setSystemTime == 1) {
-    return ClockLine{"Time " + FormatInteger(now.tm_hour) + ":" + FormatInteger(now.tm_min) + ":" +
-                         FormatInteger(now.tm_sec),
-                     "\r"};
+    LoggerSettings now;
+    for (std::size_t i = 0; i < typed.size(); ++i) AssignFieldText(now, typed[i].member, FormatInteger(pcClock[i]));
+    return ClockLine{SettingLine(setting, setting.sendForm, now), "\r"};
   }
   return std::nullopt;
 }
 
 // Phase 1 up to the early-warning switch before the SMS numbers (lines 1 to 44).
 SendPlan PlanBeforeSms(const LoggerConfiguration& c) {
-  const LoggerSettings& s = c.settings;
   SendPlan plan;
-  plan.Line("EWS 0");
-  plan.Line(KeywordLine("Name", s.name));
-  plan.Line(IntegerLine("MeasInterval", s.measInterval), 3);
-  plan.Line(IntegerLine("MeasDelay", s.measDelay), 4);
-  plan.Line(IntegerLine("RepInterval", s.repInterval), 5);
-  plan.Line(IntegerLine("LogInterval", s.logInterval), 6);
-  plan.Line(KeywordLine("Serial1", s.serial1), 6);
-  plan.Line(KeywordLine("DataFormat", DataFormatCode(s.dataFormat)), 7);
-  plan.Line(KeywordLine("RS485Address", s.rs485Address), 7);
-  plan.Line(KeywordLine("RS485", FlagValue(s.rs485)), 8);
-  plan.Line(ModemIntervalLine(s.modemInterval), 9);
-  plan.Line(ModemOnTimeLine(s.modemOnHour, s.modemOnMinute), 10);
-  plan.Line(IntegerLine("ModemOnDuration", s.modemOnDuration), 11);
-  plan.Line(KeywordLine("ModemPIN", s.modemPin), 12);
-  plan.Line(KeywordLine("APN", s.apn), 13);
-  plan.Line(KeywordLine("IP", s.ip), 14);
-  plan.Line(KeywordLine("EmailFrom", s.emailFrom), 15);
-  plan.Line(KeywordLine("EmailTo", s.emailTo), 16);
-  plan.Line(KeywordLine("UserName", s.userName), 17);
-  plan.Line(KeywordLine("Password", s.password), 18);
-  plan.Line(KeywordLine("TimeServer", s.timeServer), 19);
-  plan.Line(IntegerLine("TimeZone", s.timeZone), 20);
-  plan.Line(KeywordLine("Ftp", FtpValue(s.modemMode)), 21);
-  plan.Line(KeywordLine("Attachement", AttachementValue(s.attachment)), 22);
-  plan.Line(KeywordLine("NetworkType", s.networkType), 23);
-  plan.Line(KeywordLine("Operator", s.networkOperator), 23);
-  plan.Line(KeywordLine("SecurePassword", s.securePassword), 23);
-  plan.Line(KeywordLine("Security", SecuritySwitchValue(s.security)), 24);
+  plan.Line(EwsOffLine());
+  SettingLines(plan, c.settings, SendStage::BeforeTables);
 
   ChannelGroup(plan, c.analog, 1, kFixedRangeAnalogRows, AnalogLine, [](int k) { return 21 + k; }, 30);
   ChannelGroup(plan, c.analog, kFixedRangeAnalogRows + 1, kAnalogRows, AnalogLine,
@@ -145,49 +125,30 @@ SendPlan PlanBeforeSms(const LoggerConfiguration& c) {
   }
   plan.Position(90);
 
-  plan.Line(KeywordLine("IPConnect", s.ipConnect), 91);
-  plan.Line(KeywordLine("IPConfig", s.ipConfig), 92);
-  plan.Line(KeywordLine("UserNameConfig", s.userNameConfig), 93);
-  plan.Line(KeywordLine("PasswordConfig", s.passwordConfig), 93);
-  plan.Line(KeywordLine("UserNameApn", s.userNameApn), 94);
-  plan.Line(KeywordLine("PasswordApn", s.passwordApn), 94);
-  plan.Line(KeywordLine("SmsCenter", s.smsCenter), 94);
-  plan.Line("EWS 0", 94, "\r\n", 2);
+  SettingLines(plan, c.settings, SendStage::AfterTables);
+  plan.Line(EwsOffLine(), 94, "\r\n", 2);
   return plan;
 }
 
 // Phase 1 after the SMS numbers up to the clock lines (lines 46 to 58).
 SendPlan PlanAfterSms(const LoggerConfiguration& c) {
-  const LoggerSettings& s = c.settings;
   SendPlan plan;
-  plan.Line(KeywordLine("Latitude", s.latitude), 94);
-  plan.Line(KeywordLine("Longitude", s.longitude), 94);
-  plan.Line(KeywordLine("Altitude", s.altitude), 94);
-  plan.Line(KeywordLine("PSLevel", s.psLevel), 94);
-  plan.Line(KeywordLine("ReportFile", s.reportFile), 94);
-  plan.Line(KeywordLine("ModemDebug", s.modemDebug), 94);
-  plan.Line(KeywordLine("DataFormat2", DataFormatCode(s.dataFormat2)), 94);
-  plan.Line(KeywordLine("IP2", s.ip2), 94);
-  plan.Line(KeywordLine("UserName2", s.userName2), 94);
-  plan.Line(KeywordLine("Password2", s.password2), 94);
-  plan.Line(KeywordLine("WmoId", s.wmoId), 94);
-  plan.Line(KeywordLine("IPReport", s.ipReport), 94);
-  plan.Line(KeywordLine("ReportServerType", ReportServerTypeCode(s.reportServerType)), 94);
+  SettingLines(plan, c.settings, SendStage::AfterSms);
   return plan;
 }
 
 // The date and time lines (59 and 60), built from one reading of the PC's clock.
 SendPlan PlanClockLines(const LoggerConfiguration& c, const std::tm& now) {
   SendPlan plan;
-  if (auto date = DateLine(c, now)) {
-    plan.Line(date->line, 96, date->lineEnd);
-  } else {
-    plan.Position(96);
-  }
-  if (auto time = TimeLine(c, now)) {
-    plan.Line(time->line, 97, time->lineEnd);
-  } else {
-    plan.Position(97);
+  const std::array<std::array<int, 3>, 2> pcClock{{{now.tm_mday, now.tm_mon + 1, now.tm_year + 1900},
+                                                   {now.tm_hour, now.tm_min, now.tm_sec}}};
+  for (int which = 0; which < 2; ++which) {
+    const Setting& setting = SettingSentAt(SendStage::Clock, which);
+    if (auto line = ClockSettingLine(c, setting, pcClock[which])) {
+      plan.Line(line->line, setting.progress, line->lineEnd);
+    } else {
+      plan.Position(setting.progress);
+    }
   }
   return plan;
 }
@@ -215,13 +176,14 @@ class SendJob {
   void PhaseOne(int port) {
     phaseOneRate_ = job_.PcBaud();
     job_.OpenPort(port, phaseOneRate_);
-    // The logger would talk at its new rate after the "Serial2" line while this port stayed at
+    // The logger would talk at its new rate after the rate line while this port stayed at
     // the old one: a link that cannot change its rate sends nothing at all then.
     const auto serial2 = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
     if (job_.Link().Port().RateFixed() && serial2 != phaseOneRate_ && SendsSerial2()) {
       job_.Link().Port().Close();
-      job_.Refuse(JobRateFixed, "Serial2 " + config_.settings.serial2 + ", PC baud rate " +
-                                    std::to_string(phaseOneRate_) + "; set Serial2 to the server's rate");
+      const std::string keyword(SettingSentAt(SendStage::Rate).keyword);
+      job_.Refuse(JobRateFixed, keyword + " " + config_.settings.serial2 + ", PC baud rate " +
+                                    std::to_string(phaseOneRate_) + "; set " + keyword + " to the server's rate");
       return;
     }
     job_.Progress(kSendProfile.positionAfterOpen);
@@ -256,7 +218,7 @@ class SendJob {
   }
 
   void PhaseTwo(int port) {
-    // Only a logger that got the "Serial2" line talks at that rate now.
+    // Only a logger that got the rate line talks at that rate now.
     std::uint32_t rate = phaseOneRate_;
     if (serial2Sent_) {
       job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
@@ -271,7 +233,8 @@ class SendJob {
     job_.Wait(2);
     job_.ZeroReply(3000);
     if (!loggerState_ || ewsChanged_) {
-      SendConfirmed(config_.settings.ewsEnabled == 1 ? "EWS 1" : "EWS 0", "\r\n");
+      const Setting& ews = SettingSentAt(SendStage::Final);
+      SendConfirmed(SettingLine(ews, ews.sendForm, config_.settings), "\r\n");
     }
     job_.Progress(99);
     SaveConfig();
@@ -299,9 +262,10 @@ class SendJob {
     SendConfirmed(Text(kSaveConfigLine), "\r");
   }
 
-  // The "Serial2" line awaits no answer. One that cannot be sent is listed like any other.
+  // The rate line awaits no answer. One that cannot be sent is listed like any other.
   void SendSerial2() {
-    const Text line = KeywordLine("Serial2", config_.settings.serial2);
+    const Setting& serial2 = SettingSentAt(SendStage::Rate);
+    const Text line = SettingLine(serial2, serial2.sendForm, config_.settings);
     const std::optional<std::string> bytes = LineBytes(line, "\r");
     serial2Sent_ = bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes;
     if (serial2Sent_) {
@@ -318,26 +282,29 @@ class SendJob {
   }
 
   // True when a send of the changes only leaves the step out: the logger already holds the line
-  // it carries. The early-warning switches go only with a change of the early warning, and the
-  // secure password, which the logger never reports, is always sent.
+  // it carries. The early-warning switches go only with a change of the early warning, and a
+  // setting the logger never reports (the secure password) is always sent.
   bool HeldByLogger(const std::vector<SendStep>& steps, const std::vector<SendStep>& held, std::size_t i) const {
     if (!loggerState_ || held.size() != steps.size()) return false;
     const Text& line = steps[i].line;
-    if (line == "EWS 0") return !ewsChanged_;
-    if (line.rfind("SecurePassword ", 0) == 0) return false;
+    if (line == EwsOffLine()) return !ewsChanged_;
+    const Setting* setting = FindSetting(std::string_view(line).substr(0, line.find(' ')));
+    if (setting != nullptr && !setting->reported) return false;
     return held[i].line == line;
   }
 
-  // A full send always switches the logger to its Serial2 rate; a send of the changes only does
-  // so when the rate changed or the logger talks at another rate now.
+  // A full send always switches the logger to its new rate; a send of the changes only does so
+  // when the rate changed or the logger talks at another rate now.
   bool SendsSerial2() const {
     if (!loggerState_) return true;
-    return loggerState_->settings.serial2 != config_.settings.serial2 ||
+    const Setting& rate = SettingSentAt(SendStage::Rate);
+    return SettingLine(rate, rate.sendForm, loggerState_->settings) != SettingLine(rate, rate.sendForm, config_.settings) ||
            static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)) != phaseOneRate_;
   }
 
   static bool EarlyWarningChanged(const LoggerConfiguration& ours, const LoggerConfiguration& logger) {
-    if (FlagValue(ours.settings.ewsEnabled) != FlagValue(logger.settings.ewsEnabled)) return true;
+    const Setting& ews = SettingSentAt(SendStage::Final);
+    if (SettingLine(ews, ews.sendForm, ours.settings) != SettingLine(ews, ews.sendForm, logger.settings)) return true;
     for (int row = 1; row <= kEwsRows; ++row) {
       if (EwsLine(ours.ews[row - 1], row) != EwsLine(logger.ews[row - 1], row)) return true;
     }
@@ -356,7 +323,7 @@ class SendJob {
         job_.Wait(step.waitBefore);
         job_.ZeroReply(step.channel ? 300 : 3000);
         SendConfirmed(step.line, step.lineEnd);
-        if (settings && step.line != "EWS 0") ++job_.result.settingLinesSent;
+        if (settings && step.line != EwsOffLine()) ++job_.result.settingLinesSent;
       }
       if (step.position) job_.Progress(*step.position);
     }

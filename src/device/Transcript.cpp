@@ -1,26 +1,39 @@
 #include "device/Transcript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+
+#include "model/SettingsRegistry.h"
 
 namespace strandix {
 
 namespace {
 
-constexpr std::string_view kPasswordKeywords[] = {"SecPassConfirm", "SecurePassword", "Password",
-                                                  "Password2",      "PasswordConfig", "PasswordApn",
-                                                  "ModemPIN"};
-constexpr std::size_t kLongestKeyword = 14;
+// The password confirmation command; the setting lines with secret values come from the table
+// of settings.
+constexpr std::string_view kPasswordConfirmation = "SecPassConfirm";
 // Enough of a held-back value to recognise the logger's notice; the rest is only counted.
 constexpr std::size_t kHeldValueBytes = 32;
 constexpr std::string_view kMasked = "***";
 
+// The longest word that can begin a line whose value is masked.
+std::size_t LongestPasswordKeyword() {
+  static const std::size_t longest = [] {
+    std::size_t size = kPasswordConfirmation.size();
+    for (const Setting& setting : AllSettings()) {
+      if (setting.secret) size = std::max(size, setting.keyword.size());
+    }
+    return size;
+  }();
+  return longest;
+}
+
 bool IsPasswordKeyword(std::string_view word) {
-  for (std::string_view keyword : kPasswordKeywords) {
-    if (word == keyword) return true;
-  }
-  return false;
+  if (word == kPasswordConfirmation) return true;
+  const Setting* setting = FindSetting(word);
+  return setting != nullptr && setting->secret;
 }
 
 bool IsWordByte(unsigned char c) { return std::isalnum(c) != 0; }
@@ -69,7 +82,7 @@ std::string PasswordMask::Filter(std::string_view bytes) {
     if (IsWordByte(c)) {
       if (!inWord_) word_.clear();
       inWord_ = true;
-      if (word_.size() <= kLongestKeyword) word_ += byte;
+      if (word_.size() <= LongestPasswordKeyword()) word_ += byte;
       continue;
     }
     if (inWord_ && (c == ' ' || c == '\t') && IsPasswordKeyword(word_)) {

@@ -4,8 +4,8 @@
 // job's status and final message at the end. It is what a technician looks at (and sends on)
 // when a logger does not answer as it should.
 //
-// Passwords never reach it: on a line that starts with a password keyword ("SecPassConfirm",
-// "SecurePassword", "Password", "Password2", "PasswordConfig", "PasswordApn", "ModemPIN") the
+// Passwords never reach it: on a line that starts with a password keyword (the password
+// confirmation or a setting the table of settings marks secret) the
 // value is replaced by "***", in both directions, so a logger's echo or a retrieved
 // configuration shows no secret either. Control and other non-printable bytes are escaped.
 //

@@ -1,6 +1,7 @@
 #include "model/LoggerConfiguration.h"
 
 #include "model/SensorCatalogue.h"
+#include "model/SettingsRegistry.h"
 
 namespace strandix {
 
@@ -89,50 +90,11 @@ void ResetChannelTables(LoggerConfiguration& config, Reset kind) {
   }
 }
 
-// The settings both operations give the same value.
-void ResetCommonSettings(LoggerSettings& s) {
-  s.serialNumber.clear();
-  s.name.clear();
-  s.measInterval = 0;
-  s.measDelay = 0;
-  s.logInterval = 0;
-  s.repInterval = 0;
-  s.serial1 = "115200";
-  s.serial2 = "115200";
-  s.dataFormat = "Default";
-  s.dataFormat2 = "Default";
-  s.rs485 = 0;
-  s.modemInterval = 0.0f;
-  s.modemOnHour = 0;
-  s.modemOnMinute = 0;
-  s.modemOnDuration = 0;
-  s.timeZone = 0;
-  for (Text* text : {&s.modemPin, &s.modemNumber, &s.apn, &s.ip, &s.userName, &s.password,
-                     &s.emailFrom, &s.emailTo, &s.timeServer, &s.networkOperator, &s.smsCenter,
-                     &s.ipConnect, &s.ipConfig, &s.userNameConfig, &s.passwordConfig,
-                     &s.userNameApn, &s.passwordApn, &s.latitude, &s.longitude, &s.altitude,
-                     &s.psLevel, &s.ip2, &s.userName2, &s.password2, &s.wmoId, &s.ipReport,
-                     &s.reportServerType}) {
-    text->clear();
-  }
-  s.modemMode = "EMAIL";
-  s.attachment = "0";
-  s.reportFile = "0";
-  s.modemDebug = "0";
-  s.security = "0";
-}
-
 }  // namespace
 
 void ResetToDefaults(LoggerConfiguration& config) {
   ResetChannelTables(config, Reset::New);
-  LoggerSettings& s = config.settings;
-  ResetCommonSettings(s);
-  s.vref = 2500.0f;
-  s.rs485Address.clear();
-  s.displaySize = "Small (6 lines)";
-  s.networkType = "ALL";
-  s.securePassword.clear();
+  ResetSettingFields(config.settings, SettingsReset::New);
   config.pcLink.comPort.clear();
   config.pcLink.pcBaud = "115200";
   config.pcLink.setSystemTime = 0;
@@ -143,10 +105,7 @@ void ResetToDefaults(LoggerConfiguration& config) {
 void ApplyRetrieveBaseline(LoggerConfiguration& config) {
   ResetChannelTables(config, Reset::Retrieve);
   for (auto& number : config.smsNumbers) number.clear();
-  LoggerSettings& s = config.settings;
-  ResetCommonSettings(s);
-  s.vref = 0.0f;
-  s.networkType.clear();
+  ResetSettingFields(config.settings, SettingsReset::Retrieve);
 }
 
 std::optional<Text> ModelNameForSerial(std::string_view serialNumber) {

@@ -18,7 +18,7 @@ struct Difference {
   std::string page;     // "System", "Analog", ...
   std::string row;      // "AIN3", "O12", "T4"; empty for a setting of its own
   std::string field;    // the column or field caption
-  std::string keyword;  // the setup-file keyword or channel key ("MeasInterval", "a/M")
+  std::string keyword;  // the setup-file keyword, or table letter and key of a column ("a/M")
   std::string a;        // the value in the first configuration
   std::string b;        // the value in the second
   bool operator==(const Difference&) const = default;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/Numbers.h"
+#include "model/ChannelSchemas.h"
+#include "model/SettingsRegistry.h"
 
 namespace strandix {
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kRanges{"2500", "1250", "625", "312",
-                                                   "156",  "78",   "39",  "19"};
 
 bool IsBlank(char c) { return c == ' '; }
 
@@ -46,101 +46,60 @@ Row* RowOf(std::array<Row, N>& table, int row) {
   return row >= 1 && row <= static_cast<int>(N) ? &table[row - 1] : nullptr;
 }
 
-void ApplyAnalog(AnalogChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'M': r.measure = FlagFrom(v); break;
-    case 'V': r.vect = FlagFrom(v); break;
-    case 'R': r.ratio = FlagFrom(v); break;
-    case 'G': {
-      const int code = ReadInteger(v);
-      if (code >= 1 && code <= static_cast<int>(kRanges.size())) r.range = Text(kRanges[code - 1]);
-      break;
-    }
-    case 'U': r.polarity = v == "0" ? "BIP" : "UNIP"; break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'O': r.output = Prefixed('O', v); break;
-    case 'A': r.sensor = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplyDigital(DigitalChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'M': r.measure = FlagFrom(v); break;
-    case 'F': if (v == "1") r.type = "FREQ"; break;
-    case 'C': if (v == "1") r.type = "COUNT"; break;
-    case 'T': if (v == "1") r.type = "TIME"; break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'O': r.output = Prefixed('O', v); break;
-    case 'A': r.sensor = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplyInternal(InternalChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'B': r.input1 = Text(v); break;
-    case 'C': r.input2 = Text(v); break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'O': r.output = Prefixed('O', v); break;
-    case 'A': r.source = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplySerial(SerialChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'M': r.measure = FlagFrom(v); break;
-    case 'C': r.comPort = "COM" + Text(v); break;
-    case 'S': r.baud = Text(v); break;
-    case 'B': r.dataBits = Text(v); break;
-    case 'P': r.parity = Text(v); break;
-    case 'T': r.stopBits = Text(v); break;
-    case 'D': r.driver = Text(v); break;
-    case 'A': r.address = Text(v); break;
-    default: break;
-  }
-}
-
-void ApplyOutput(OutputChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'I': r.input = Text(v); break;
-    case 'N': r.min = FlagFrom(v); break;
-    case 'X': r.max = FlagFrom(v); break;
-    case 'S': r.sdev = FlagFrom(v); break;
-    case 'V': r.vect = FlagFrom(v); break;
-    case 'P': r.poly = Prefixed('P', v); break;
-    case 'A': r.alias = Text(v); break;
-    default: break;  // L among them: accepted, no effect
-  }
-}
-
-void ApplyEws(EwsChannel& r, char key, std::string_view v) {
-  switch (key) {
-    case 'I': r.input = Text(v); break;
-    case 'T': r.type = Text(v); break;
-    case 'E': r.measInterval = Text(v); break;
-    case 'L': r.logInterval = Text(v); break;
-    case 'M': r.modemInterval = Text(v); break;
-    case 'A': r.alarm = Text(v); break;
-    case 'U': r.units = Text(v); break;
-    case 'B':
-      for (std::size_t j = 0; j < r.notify.size() && j < v.size(); ++j) {
-        if (v[j] == '1') r.notify[r.notify.size() - 1 - j] = 1;
-        if (v[j] == '0') r.notify[r.notify.size() - 1 - j] = 0;
+// Assigns one key=value pair to a row as the table's schema reads it; unknown keys are skipped.
+template <typename Row>
+void ApplyColumn(const TableSchema<Row>& table, Row& r, char key, std::string_view v) {
+  for (const Column<Row>& column : table.columns) {
+    if (column.form == ColumnForm::DigitalType) {
+      // Each counting mode has its own key; the one set to "1" is the row's mode.
+      if (const Code* mode = CodeOfCode(kDigitalTypeCodes, std::string_view(&key, 1))) {
+        if (v == "1") r.*std::get<Text Row::*>(column.member) = Text(mode->name);
+        return;
       }
-      break;
-    default: break;
-  }
-}
-
-void ApplyPolynomial(Polynomial& r, char key, std::string_view v) {
-  switch (key) {
-    case '0': r.a0 = ReadFloat(v); break;
-    case '1': r.a1 = ReadFloat(v); break;
-    case '2': r.a2 = ReadFloat(v); break;
-    case '3': r.a3 = ReadFloat(v); break;
-    default: break;
+      continue;
+    }
+    if (column.key != key) continue;
+    switch (column.form) {
+      case ColumnForm::Text:
+      case ColumnForm::OutputInput:
+        r.*std::get<Text Row::*>(column.member) = Text(v);
+        break;
+      case ColumnForm::Flag:
+        r.*std::get<Flag Row::*>(column.member) = FlagFrom(v);
+        break;
+      case ColumnForm::Reference:
+        r.*std::get<Text Row::*>(column.member) = Prefixed(column.prefix, v);
+        break;
+      case ColumnForm::ComPort:
+        r.*std::get<Text Row::*>(column.member) = "COM" + Text(v);
+        break;
+      case ColumnForm::Range: {
+        // The codes are 1..8 in list order; a code written "01" is read as 1.
+        const int code = ReadInteger(v);
+        if (code >= 1 && code <= static_cast<int>(kRangeCodes.size())) {
+          r.*std::get<Text Row::*>(column.member) = Text(kRangeCodes[code - 1].name);
+        }
+        break;
+      }
+      case ColumnForm::Polarity:
+        r.*std::get<Text Row::*>(column.member) =
+            Text(v == kPolarityCodes[0].code ? kPolarityCodes[0].name : kPolarityCodes[1].name);
+        break;
+      case ColumnForm::NotifyBits: {
+        NotifyFlags& notify = r.*std::get<NotifyFlags Row::*>(column.member);
+        for (std::size_t j = 0; j < notify.size() && j < v.size(); ++j) {
+          if (v[j] == '1') notify[notify.size() - 1 - j] = 1;
+          if (v[j] == '0') notify[notify.size() - 1 - j] = 0;
+        }
+        break;
+      }
+      case ColumnForm::Coefficient:
+        r.*std::get<float Row::*>(column.member) = ReadFloat(v);
+        break;
+      case ColumnForm::DigitalType:
+        break;
+    }
+    return;
   }
 }
 
@@ -169,215 +128,150 @@ Piece TakePiece(std::string_view& rest) {
 }
 
 template <typename Row, std::size_t N>
-void ApplyPieces(std::array<Row, N>& table, int row, std::string_view rest,
-                 void (*apply)(Row&, char, std::string_view)) {
+void ApplyPieces(const TableSchema<Row>& schema, std::array<Row, N>& table, int row, std::string_view rest) {
   Row* target = RowOf(table, row);
   if (target == nullptr) return;  // a row outside the table: the line is ignored
   while (!rest.empty()) {
     const Piece piece = TakePiece(rest);
-    if (piece.key != 0) apply(*target, piece.key, piece.value);
+    if (piece.key != 0) ApplyColumn(schema, *target, piece.key, piece.value);
   }
 }
 
-bool IsTableLetter(char c) { return std::string_view("adisoep").find(c) != std::string_view::npos; }
+bool IsTableLetter(char c) {
+  for (const char letter : {kAnalogTable.letter, kDigitalTable.letter, kInternalTable.letter, kSerialTable.letter,
+                            kOutputTable.letter, kEwsTable.letter, kPolynomialTable.letter}) {
+    if (c == letter) return true;
+  }
+  return false;
+}
 
 void ParseChannelLine(std::string_view line, LoggerConfiguration& config) {
   std::string_view rest = line;
   const Piece first = TakePiece(rest);
   const int row = ReadInteger(first.value);
   switch (first.key) {
-    case 'a': ApplyPieces(config.analog, row, rest, ApplyAnalog); break;
-    case 'd': ApplyPieces(config.digital, row, rest, ApplyDigital); break;
-    case 'i': ApplyPieces(config.internal, row, rest, ApplyInternal); break;
-    case 's': ApplyPieces(config.serial, row, rest, ApplySerial); break;
-    case 'o': ApplyPieces(config.outputs, row, rest, ApplyOutput); break;
-    case 'e': ApplyPieces(config.ews, row, rest, ApplyEws); break;
-    case 'p': ApplyPieces(config.polynomials, row, rest, ApplyPolynomial); break;
+    case kAnalogTable.letter: ApplyPieces(kAnalogTable, config.analog, row, rest); break;
+    case kDigitalTable.letter: ApplyPieces(kDigitalTable, config.digital, row, rest); break;
+    case kInternalTable.letter: ApplyPieces(kInternalTable, config.internal, row, rest); break;
+    case kSerialTable.letter: ApplyPieces(kSerialTable, config.serial, row, rest); break;
+    case kOutputTable.letter: ApplyPieces(kOutputTable, config.outputs, row, rest); break;
+    case kEwsTable.letter: ApplyPieces(kEwsTable, config.ews, row, rest); break;
+    case kPolynomialTable.letter: ApplyPieces(kPolynomialTable, config.polynomials, row, rest); break;
     default: break;
   }
 }
 
 // ---- keyword lines ----
 
-Text DataFormatName(std::string_view value) {
-  if (value == "0") return "Default";
-  if (value == "1") return "CSV";
-  if (value == "3") return "JSON";
-  if (value == "4") return "InfoClimat";
-  if (value == "5") return "SPM01";
-  return Text(value);
-}
-
-Text DisplaySizeName(std::string_view value) {
-  if (value == "1") return "Small (6 lines)";
-  if (value == "2") return "Medium (3 lines)";
-  if (value == "3") return "Large (1 line)";
-  return Text(value);
-}
-
-// The value after the keyword; fromKeyword is the line from where the search text was found.
-using KeywordEffect = void (*)(LoggerConfiguration&, std::string_view value,
-                               std::string_view fromKeyword);
-
+// A keyword as the parser looks for it: with the space that follows it in a line (a marker
+// line has nothing after its keyword).
 struct Keyword {
-  std::string_view search;  // looked for in the line, trailing space included
-  std::string_view units;   // trailing characters of this set are removed from the value
-  KeywordEffect effect;
+  std::string search;
+  const Setting* setting;
 };
 
-#define TEXT_FIELD(field) \
-  [](LoggerConfiguration& c, std::string_view v, std::string_view) { c.settings.field = Text(v); }
+// Every keyword in the order in which they are tried: where one search text is contained in
+// another (a user name keyword ends with the name keyword, a secure password's with the
+// password's, the time zone's begins with the time's), the longer one comes first.
+const std::vector<Keyword>& Keywords() {
+  static const std::vector<Keyword> keywords = [] {
+    std::vector<Keyword> list;
+    for (const Setting& setting : AllSettings()) {
+      std::string search(setting.keyword);
+      if (setting.form != ValueForm::Marker) search += ' ';
+      list.push_back({std::move(search), &setting});
+    }
+    std::sort(list.begin(), list.end(), [](const Keyword& a, const Keyword& b) {
+      return a.setting->searchRank < b.setting->searchRank;
+    });
+    return list;
+  }();
+  return keywords;
+}
 
-// In the order in which they are tried: where one search text is contained in another
-// ("UserName " and "Name ", "SecurePassword " and "Password ", "TimeZone " and "Time "), the
-// longer one comes first.
-const std::array<Keyword, 59> kKeywords{{
-    {"SN ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.serialNumber = Text(v);
-       if (auto model = ModelNameForSerial(v)) c.pcLink.deviceName = std::move(*model);
-     }},
-    {"UserName ", "", TEXT_FIELD(userName)},
-    {"Name ", "", TEXT_FIELD(name)},
-    {"MeasInterval ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.measInterval = ReadInteger(v);
-     }},
-    {"MeasDelay ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.measDelay = static_cast<std::uint8_t>(ReadInteger(v));  // the low 8 bits
-     }},
-    {"LogInterval ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.logInterval = ReadInteger(v);
-     }},
-    {"RepInterval ", " sec",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.repInterval = ReadInteger(v);
-     }},
-    {"Vref ", " mV",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.vref = ReadFloat(v);
-     }},
-    {"Serial1 ", " bps", TEXT_FIELD(serial1)},
-    {"Serial2 ", " bps", TEXT_FIELD(serial2)},
-    {"DataFormat ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.dataFormat = DataFormatName(v);
-     }},
-    {"DataFormat2 ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.dataFormat2 = DataFormatName(v);
-     }},
-    {"RS485Address ", "", TEXT_FIELD(rs485Address)},
-    {"RS485 ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.rs485 = FlagFrom(v);
-     }},
-    {"DisplaySize ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.displaySize = DisplaySizeName(v);
-     }},
-    {"ModemInterval ", " hr",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.modemInterval = ReadFloat(v);
-     }},
-    {"ModemOnTime ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.modemOnHour = static_cast<std::uint32_t>(ReadInteger(TakeBefore(v, ':')));
-       c.settings.modemOnMinute = static_cast<std::uint32_t>(ReadInteger(TakeBefore(v, ':')));
-     }},
-    {"ModemOnDuration ", " min",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.modemOnDuration = static_cast<std::uint32_t>(ReadInteger(v));
-     }},
-    {"ModemPIN ", "", TEXT_FIELD(modemPin)},
-    {"ModemNumber ", "", TEXT_FIELD(modemNumber)},
-    {"APN ", "", TEXT_FIELD(apn)},
-    {"IP ", "", TEXT_FIELD(ip)},
-    {"Security ", "", TEXT_FIELD(security)},
-    {"SecurePassword ", "", TEXT_FIELD(securePassword)},
-    {"Password ", "", TEXT_FIELD(password)},
-    {"EmailFrom ", "", TEXT_FIELD(emailFrom)},
-    {"EmailTo ", "", TEXT_FIELD(emailTo)},
-    {"TimeServer ", "", TEXT_FIELD(timeServer)},
-    {"TimeZone ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.timeZone = ReadInteger(v);
-     }},
-    {"Ftp ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       if (v == "0") c.settings.modemMode = "EMAIL";
-       if (v == "1") c.settings.modemMode = "FTP";
-     }},
-    {"SystemOnTime ", "", [](LoggerConfiguration&, std::string_view, std::string_view) {}},
-    {"Version ", "",
-     [](LoggerConfiguration& c, std::string_view, std::string_view fromKeyword) {
-       c.settings.firmware = Text(fromKeyword);
-     }},
-    {"Time ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.timeHour = Text(TakeBefore(v, ':'));
-       c.settings.timeMinute = Text(TakeBefore(v, ':'));
-       c.settings.timeSecond = Text(v);
-     }},
-    {"Date ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       c.settings.dateDay = Text(TakeBefore(v, '.'));
-       c.settings.dateMonth = Text(TakeBefore(v, '.'));
-       c.settings.dateYear = Text(v);
-     }},
-    {"EWS ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       if (v == "1") c.settings.ewsEnabled = 1;
-       if (v == "0") c.settings.ewsEnabled = 0;
-     }},
-    {"SmsCenter ", "", TEXT_FIELD(smsCenter)},
-    {"SmsNumber ", "",
-     [](LoggerConfiguration& c, std::string_view v, std::string_view) {
-       const int k = ReadInteger(v);
-       if (k < 1 || k > kSmsNumbers) return;  // no such phone number
-       v.remove_prefix(std::min<std::size_t>(k > 9 ? 2 : 1, v.size()));
-       c.smsNumbers[k - 1] = Text(WithoutLeadingBlanks(v));
-     }},
-    {"IPConnect ", "", TEXT_FIELD(ipConnect)},
-    {"IPConfig ", "", TEXT_FIELD(ipConfig)},
-    {"UserNameConfig ", "", TEXT_FIELD(userNameConfig)},
-    {"PasswordConfig ", "", TEXT_FIELD(passwordConfig)},
-    {"UserNameApn ", "", TEXT_FIELD(userNameApn)},
-    {"PasswordApn ", "", TEXT_FIELD(passwordApn)},
-    {"Latitude ", "deg", TEXT_FIELD(latitude)},
-    {"Longitude ", "deg", TEXT_FIELD(longitude)},
-    {"Altitude ", "m", TEXT_FIELD(altitude)},
-    {"PSLevel ", "m", TEXT_FIELD(psLevel)},
-    {"ReportFile ", "", TEXT_FIELD(reportFile)},
-    {"ModemDebug ", "", TEXT_FIELD(modemDebug)},
-    {"IP2 ", "", TEXT_FIELD(ip2)},
-    {"UserName2 ", "", TEXT_FIELD(userName2)},
-    {"Password2 ", "", TEXT_FIELD(password2)},
-    {"WmoId ", "", TEXT_FIELD(wmoId)},
-    {"IPReport ", "", TEXT_FIELD(ipReport)},
-    {"ReportServerType ", "", TEXT_FIELD(reportServerType)},
-    {"NetworkType ", "", TEXT_FIELD(networkType)},
-    {"Attachement ", "", TEXT_FIELD(attachment)},
-    {"Operator ", "", TEXT_FIELD(networkOperator)},
-    {"PasswordRequired", "",
-     [](LoggerConfiguration& c, std::string_view, std::string_view) { c.settings.security = "1"; }},
-}};
+template <typename T>
+T& FieldOf(LoggerSettings& settings, const Setting& setting, int index = 0) {
+  return settings.*std::get<T LoggerSettings::*>(setting.fields[index].member);
+}
 
-#undef TEXT_FIELD
+// Assigns the value of a setting line as its row's form reads it; fromKeyword is the line from
+// where its keyword was found.
+void ApplySetting(const Setting& setting, std::string_view v, std::string_view fromKeyword,
+                  LoggerConfiguration& c) {
+  LoggerSettings& s = c.settings;
+  switch (setting.form) {
+    case ValueForm::Text:
+    case ValueForm::Integer:
+    case ValueForm::Unsigned:
+    case ValueForm::UnsignedWhole:
+    case ValueForm::Byte:
+    case ValueForm::Decimal3:
+    case ValueForm::ZeroOrOne:
+    case ValueForm::OneOrZero:
+    case ValueForm::Blank:
+      AssignFieldText(s, setting.fields[0].member, v);
+      break;
+    case ValueForm::SerialNumber:
+      AssignFieldText(s, setting.fields[0].member, v);
+      if (auto model = ModelNameForSerial(v)) c.pcLink.deviceName = std::move(*model);
+      break;
+    case ValueForm::WholeLine:
+      AssignFieldText(s, setting.fields[0].member, fromKeyword);
+      break;
+    case ValueForm::Flag:
+      FieldOf<Flag>(s, setting) = FlagFrom(v);
+      break;
+    case ValueForm::StrictFlag:
+      if (v == "1") FieldOf<Flag>(s, setting) = 1;
+      if (v == "0") FieldOf<Flag>(s, setting) = 0;
+      break;
+    case ValueForm::Coded: {
+      const Code* code = CodeOfCode(setting.codes, v);
+      FieldOf<Text>(s, setting) = code != nullptr ? Text(code->name) : Text(v);
+      break;
+    }
+    case ValueForm::Choice:
+      if (const Code* code = CodeOfCode(setting.codes, v)) FieldOf<Text>(s, setting) = Text(code->name);
+      break;
+    case ValueForm::HourMinute:
+      AssignFieldText(s, setting.fields[0].member, TakeBefore(v, ':'));
+      AssignFieldText(s, setting.fields[1].member, TakeBefore(v, ':'));
+      break;
+    case ValueForm::DayMonthYear:
+    case ValueForm::HourMinuteSecond: {
+      const char separator = setting.form == ValueForm::DayMonthYear ? '.' : ':';
+      FieldOf<Text>(s, setting, 0) = Text(TakeBefore(v, separator));
+      FieldOf<Text>(s, setting, 1) = Text(TakeBefore(v, separator));
+      FieldOf<Text>(s, setting, 2) = Text(v);
+      break;
+    }
+    case ValueForm::Marker:
+      FieldOf<Text>(s, setting) = "1";
+      break;
+    case ValueForm::Ignored:
+      break;
+    case ValueForm::SmsTable: {
+      const int k = ReadInteger(v);
+      if (k < 1 || k > kSmsNumbers) return;  // no such phone number
+      v.remove_prefix(std::min<std::size_t>(k > 9 ? 2 : 1, v.size()));
+      c.smsNumbers[k - 1] = Text(WithoutLeadingBlanks(v));
+      break;
+    }
+  }
+}
 
 // The keyword a line is for: the search text the line begins with, if any; otherwise the first
 // search text of the table found anywhere in the line. Taking the line's own keyword first keeps
-// a value that contains an earlier keyword ("Operator My Name Is") from being read as that one.
+// a value that contains an earlier keyword (an operator named like another keyword) from being read as that one.
 const Keyword* FindKeyword(std::string_view line, std::size_t& foundAt) {
-  for (const Keyword& keyword : kKeywords) {
+  const std::vector<Keyword>& keywords = Keywords();
+  for (const Keyword& keyword : keywords) {
     if (line.starts_with(keyword.search)) {
       foundAt = 0;
       return &keyword;
     }
   }
-  for (const Keyword& keyword : kKeywords) {
+  for (const Keyword& keyword : keywords) {
     foundAt = line.find(keyword.search);
     if (foundAt != std::string_view::npos) return &keyword;
   }
@@ -389,20 +283,17 @@ void ParseKeywordLine(std::string_view line, LoggerConfiguration& config) {
   const Keyword* keyword = FindKeyword(line, foundAt);
   if (keyword == nullptr) return;
   // The value is counted from the start of the line, so keywords belong at its start.
-  std::string_view keywordWord = keyword->search;
-  if (keywordWord.ends_with(' ')) keywordWord.remove_suffix(1);
-  std::string_view value = line.substr(std::min(keywordWord.size(), line.size()));
+  const Setting& setting = *keyword->setting;
+  std::string_view value = line.substr(std::min(setting.keyword.size(), line.size()));
   value = WithoutLeadingBlanks(value);
-  if (!keyword->units.empty()) {
-    while (!value.empty() && keyword->units.find(value.back()) != std::string_view::npos) {
-      value.remove_suffix(1);
-    }
+  while (!value.empty() && setting.units.find(value.back()) != std::string_view::npos) {
+    value.remove_suffix(1);
   }
-  keyword->effect(config, value, line.substr(foundAt));
+  ApplySetting(setting, value, line.substr(foundAt), config);
 }
 
 // A line that begins with a table letter is a channel line only; keywords inside its values
-// (an alias "Name x") are not looked for.
+// (an alias that reads like a keyword line) are not looked for.
 void ParseLine(std::string_view line, LoggerConfiguration& config) {
   if (line.empty()) return;
   if (IsTableLetter(line.front())) {

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "model/LoggerConfiguration.h"
+#include "model/ChannelSchemas.h"
+#include "model/Numbers.h"
+#include "model/SettingsRegistry.h"
 
 namespace strandix {
 
@@ -38,7 +41,7 @@ int RangeCode(std::string_view range);
 std::string_view PolarityValue(std::string_view polarity);
 
 // "F=1", "C=1" or "T=1" for "FREQ", "COUNT", "TIME"; "F=0" for anything else.
-std::string_view DigitalTypePair(std::string_view type);
+Text DigitalTypePair(std::string_view type);
 
 // A reference without its first character ("P3" -> "3", "O0" -> "0").
 Text ReferenceNumber(std::string_view reference);
@@ -53,35 +56,38 @@ Text OutputInputValue(std::string_view input);
 // Sixteen "1"/"0" characters; character j is notify[15 - j] (T16 first, T1 last).
 Text NotifyBits(const std::array<Flag, kSmsNumbers>& notify);
 
-// "Default" 0, "CSV" 1, "JSON" 3, "InfoClimat" 4, "SPM01" 5; any other text unchanged.
-Text DataFormatCode(std::string_view dataFormat);
+// The value of a setting as a line carries it, in the given form (the row's file form or its
+// send form, see SettingsRegistry.h).
+Text SettingValue(const Setting& setting, ValueForm form, const LoggerSettings& settings);
 
-// "UDP" 0, "TCPIP" 1, "HTTP" 2; any other text unchanged (the send job's form of the line).
-Text ReportServerTypeCode(std::string_view reportServerType);
-
-// "0" when modemMode is exactly "EMAIL", otherwise "1".
-std::string_view FtpValue(std::string_view modemMode);
-
-// "0" when attachment is exactly "0", otherwise "1".
-std::string_view AttachementValue(std::string_view attachment);
-
-// "1" when security is exactly "1", otherwise "0" (the send job's form of the line).
-std::string_view SecuritySwitchValue(std::string_view security);
+// The value of a channel column as a written line carries it ("4" for the polynomial "P4").
+template <typename Row>
+Text ColumnValue(const Column<Row>& column, const Row& row) {
+  switch (column.form) {
+    case ColumnForm::Text: return row.*std::get<Text Row::*>(column.member);
+    case ColumnForm::Flag: return Text(FlagValue(row.*std::get<Flag Row::*>(column.member)));
+    case ColumnForm::Reference: return ReferenceNumber(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::ComPort: return ComPortNumber(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::Range: return FormatInteger(RangeCode(row.*std::get<Text Row::*>(column.member)));
+    case ColumnForm::Polarity: return Text(PolarityValue(row.*std::get<Text Row::*>(column.member)));
+    case ColumnForm::DigitalType: return DigitalTypePair(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::OutputInput: return OutputInputValue(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::NotifyBits: return NotifyBits(row.*std::get<NotifyFlags Row::*>(column.member));
+    case ColumnForm::Coefficient: return FormatGeneral7(row.*std::get<float Row::*>(column.member));
+  }
+  return Text();
+}
 
 // ---- lines, without their line end ----
 
-// keyword, one space, value ("Name " for an empty name).
+// keyword, one space, value (the keyword and a space for an empty value).
 Text KeywordLine(std::string_view keyword, std::string_view value);
 
-// keyword, one space, "%d" of value.
-Text IntegerLine(std::string_view keyword, std::int64_t value);
+// The line of a setting: its keyword, one space and its value in the given form.
+Text SettingLine(const Setting& setting, ValueForm form, const LoggerSettings& settings);
 
-Text VrefLine(float vref);                                      // "Vref %4.3f"
-Text ModemIntervalLine(float modemInterval);                    // "ModemInterval %1.3f"
-Text ModemOnTimeLine(std::uint32_t hour, std::uint32_t minute); // "ModemOnTime %d:%d:00"
-Text SmsNumberLine(int number, std::string_view phone);         // "SmsNumber %d " + phone
+Text SmsNumberLine(int number, std::string_view phone);         // keyword, " %d ", phone
 
-inline constexpr std::string_view kModemNumberLine = "ModemNumber   ";
 inline constexpr std::string_view kSaveConfigLine = "SaveConfig";
 
 // Channel lines; row is 1-based.

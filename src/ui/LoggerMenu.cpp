@@ -1,5 +1,6 @@
 #include "ui/LoggerMenu.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -13,6 +14,7 @@
 
 #include "script/ConfigurationCompare.h"
 #include "script/ScriptParser.h"
+#include "script/SetupDocument.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/FrameDocument.h"
 #include "ui/MainFrame.h"
@@ -106,13 +108,17 @@ void LoggerMenu::OnSendChangesOnly() {
 
 void LoggerMenu::OnCompareWithFile() {
   if (!StorePage()) return;
-  const QString path = QFileDialog::getOpenFileName(&frame_, tr("Compare with File"), QString(),
-                                                    tr("SetupFiles (*.txt)"));
-  if (path.isEmpty()) return;
+  const QString path = QFileDialog::getOpenFileName(&frame_, tr("Compare with File"),
+                                                    QFileInfo(frame_.DocumentPath()).absolutePath(),
+                                                    QString::fromLatin1(kSetupFileFilter));
+  if (!path.isEmpty()) CompareWithFile(path);
+}
+
+void LoggerMenu::CompareWithFile(const QString& path) {
   // The file as File Open reads it over a new configuration.
   LoggerConfiguration file;
   ResetToDefaults(file);
-  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
   if (!in || !ReadSetupLines(in, file)) {
     QMessageBox::critical(&frame_, tr("Compare with File"), tr("%1 could not be read.").arg(path));
     return;

@@ -38,6 +38,10 @@ class LoggerMenu : public QObject {
   // "Send" with a preview first and/or a verification after it; the page is already stored.
   void Send();
 
+  // Shows where the setup file at path differs from the configuration (the page in front is
+  // already stored); a file that cannot be read is reported.
+  void CompareWithFile(const QString& path);
+
   bool PreviewBeforeSend() const;
   bool VerifyAfterSend() const;
 

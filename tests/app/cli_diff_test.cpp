@@ -86,7 +86,7 @@ TEST_F(CliDiffTest, FilesThatDifferListEachDifference) {
 
   const CliRun run = Run({"diff", a, b});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "System / MeasInterval: 0 -> 30\nAnalog / AIN3 / Measure: 0 -> 1\n");
+  EXPECT_EQ(run.out, "System / MeasInterval: 0 -> 30\nAnalog / AIN3 / MEASURE: 0 -> 1\n");
 
   const CliRun same = Run({"diff", a, a});
   EXPECT_EQ(same.status, 0);

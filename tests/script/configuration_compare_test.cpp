@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Extra", "", "DataFormat2", "DataFormat2", "0", "3"}}},
         CompareCase{"Flag", [](LoggerConfiguration& c) { c.settings.ewsEnabled = 1; },
                     {{"System", "", "EWS", "EWS", "0", "1"}}},
+        CompareCase{"SentButNotInTheFile", [](LoggerConfiguration& c) { c.settings.reportFile = "1"; },
+                    {{"Extra", "", "ReportFile", "ReportFile", "0", "1"}}},
         CompareCase{"PasswordIsMasked", [](LoggerConfiguration& c) { c.settings.password = "mail-secret"; },
                     {{"Modem", "", "Password", "Password", "", "********"}}},
         CompareCase{"AnalogRow",
@@ -48,17 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
                       c.analog[2].measure = 1;
                       c.analog[12].range = "78";
                     },
-                    {{"Analog", "AIN3", "Measure", "a/M", "0", "1"}, {"Analog", "AIN13", "Range", "a/G", "1", "6"}}},
+                    {{"Analog", "AIN3", "MEASURE", "a/M", "0", "1"}, {"Analog", "AIN13", "RANGE", "a/G", "1", "6"}}},
         CompareCase{"DigitalType", [](LoggerConfiguration& c) { c.digital[1].type = "COUNT"; },
-                    {{"Digital", "DIN2", "Type", "d/F", "F=1", "C=1"}}},
+                    {{"Digital", "DIN2", "TYPE", "d/F", "F=1", "C=1"}}},
         CompareCase{"InternalRow", [](LoggerConfiguration& c) { c.internal[4].input1 = "7"; },
-                    {{"Internal", "IIN5", "Input 1", "i/B", "0", "7"}}},
+                    {{"Internal", "IIN5", "INPUT1", "i/B", "0", "7"}}},
         CompareCase{"SerialRow", [](LoggerConfiguration& c) { c.serial[7].baud = "9600"; },
-                    {{"Serial", "SIN8", "Baud", "s/S", "115200", "9600"}}},
+                    {{"Serial", "SIN8", "BRATE", "s/S", "115200", "9600"}}},
         CompareCase{"OutputRow", [](LoggerConfiguration& c) { c.outputs[11].alias = "TEMP"; },
-                    {{"Output", "O12", "Alias", "o/A", "", "TEMP"}}},
+                    {{"Output", "O12", "ALIAS", "o/A", "", "TEMP"}}},
         CompareCase{"Polynomial", [](LoggerConfiguration& c) { c.polynomials[2].a1 = 0.25f; },
-                    {{"Output", "P3", "a1", "p/1", "0", "0.25"}}},
+                    {{"Output", "P3", "A1", "p/1", "0", "0.25"}}},
         CompareCase{"EarlyWarningRule", [](LoggerConfiguration& c) { c.ews[0].type = "MORE"; },
                     {{"EWS", "EWS1", "TYPE", "e/T", "NONE", "MORE"}}},
         CompareCase{"SmsNumber", [](LoggerConfiguration& c) { c.smsNumbers[3] = "+41790000004"; },
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       c.settings.modemInterval += 0.0004f;
                       c.polynomials[0].a0 = std::strtof("0.1", nullptr);
                     },
-                    {{"Output", "P1", "a0", "p/0", "0", "0.1"}}},
+                    {{"Output", "P1", "A0", "p/0", "0", "0.1"}}},
         // Not settings of the logger, or never reported by it.
         CompareCase{"FieldsThatNeverCount",
                     [](LoggerConfiguration& c) {
@@ -98,7 +100,7 @@ TEST(CompareTest, PolynomialReadBackFromItsWrittenFormIsEqual) {
 }
 
 TEST(CompareTest, DifferenceLineNamesPageRowAndField) {
-  EXPECT_EQ(DifferenceLine({"Analog", "AIN3", "Measure", "a/M", "0", "1"}), "Analog / AIN3 / Measure: 0 -> 1");
+  EXPECT_EQ(DifferenceLine({"Analog", "AIN3", "MEASURE", "a/M", "0", "1"}), "Analog / AIN3 / MEASURE: 0 -> 1");
   EXPECT_EQ(DifferenceLine({"System", "", "MeasInterval", "MeasInterval", "60", "30"}),
             "System / MeasInterval: 60 -> 30");
 }

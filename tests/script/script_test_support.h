@@ -146,4 +146,54 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
   return config;
 }
 
+// EveryFieldChanged, and also every field no line of the file carries (the read-only and PC-side
+// fields, the sensor catalogue and the driver list), so that the whole record is distinctive.
+inline std::unique_ptr<LoggerConfiguration> EveryFieldSet() {
+  auto config = EveryFieldChanged();
+  LoggerConfiguration& c = *config;
+  for (int n = 1; n <= kAnalogRows; ++n) c.analog[n - 1].sensor = "Sensor A" + std::to_string(n);
+  for (int n = 1; n <= kDigitalRows; ++n) c.digital[n - 1].sensor = "Sensor D" + std::to_string(n);
+  for (int n = 1; n <= kInternalRows; ++n) c.internal[n - 1].source = "SRC" + std::to_string(n);
+  LoggerSettings& s = c.settings;
+  s.serialNumber = "12340799";
+  s.firmware = "Version 3.21";
+  s.dateDay = "24";
+  s.dateMonth = "12";
+  s.dateYear = "2026";
+  s.timeHour = "18";
+  s.timeMinute = "45";
+  s.timeSecond = "30";
+  s.displaySize = "Large (1 line)";
+  s.modemNumber = "+41790000000";
+  s.reportFile = "1";
+  s.modemDebug = "2";
+  PcLinkSettings& p = c.pcLink;
+  p.comPort = "COM7";
+  p.pcBaud = "57600";
+  p.deviceName = "Strandix";
+  p.setSystemTime = 1;
+  p.setTime = 1;
+  for (int port : {1, 7, 255}) p.comPortAvailable[port] = 1;
+  for (int n = 1; n <= 3; ++n) {
+    SensorEntry& e = c.sensors[n - 1];
+    e.kind = n == 3 ? "digital" : "analog";
+    e.name = "Catalogue sensor " + std::to_string(n);
+    e.polarity = n == 1 ? "UNIP" : "BIP";
+    e.range = n == 1 ? "1250mV" : "2500mV";
+    e.digitalType = n == 3 ? "COUNT" : "";
+    e.ratio = n == 2;
+    e.vect = n == 1;
+    e.a0 = 0.125f * n;
+    e.a1 = -2.5f * n;
+    e.a2 = 3e-5f * n;
+    e.a3 = 100.0f + n;
+    e.channels[n] = 1;
+    e.channels[10 + n] = 1;
+  }
+  c.serialDrivers[0] = {1, 1, "NMEA"};
+  c.serialDrivers[1] = {2, 0, "Wind speed"};
+  c.serialDrivers[2] = {7, 1, "SDI-12"};
+  return config;
+}
+
 }  // namespace strandix::testing_support

@@ -205,14 +205,20 @@ TEST(ScriptWriterPieces, EncodeAsTheLoggerExpects) {
   EXPECT_EQ(ReferenceNumber(""), "");
   EXPECT_EQ(ComPortNumber("COM2"), "2");
   EXPECT_EQ(ComPortNumber("CO"), "");
-  EXPECT_EQ(ReportServerTypeCode("UDP"), "0");
-  EXPECT_EQ(ReportServerTypeCode("TCPIP"), "1");
-  EXPECT_EQ(ReportServerTypeCode("HTTP"), "2");
-  EXPECT_EQ(ReportServerTypeCode("7"), "7");
-  EXPECT_EQ(SecuritySwitchValue("1"), "1");
-  EXPECT_EQ(SecuritySwitchValue("yes"), "0");
+  LoggerSettings s;
+  const Setting& reportServerType = *FindSetting("ReportServerType");
+  for (const auto& [name, code] : {std::pair{"UDP", "0"}, {"TCPIP", "1"}, {"HTTP", "2"}, {"7", "7"}}) {
+    s.reportServerType = name;
+    EXPECT_EQ(SettingValue(reportServerType, ValueForm::Coded, s), code);
+  }
+  const Setting& security = *FindSetting("Security");
+  s.security = "1";
+  EXPECT_EQ(SettingValue(security, ValueForm::OneOrZero, s), "1");
+  s.security = "yes";
+  EXPECT_EQ(SettingValue(security, ValueForm::OneOrZero, s), "0");
   EXPECT_EQ(KeywordLine("Name", ""), "Name ");
-  EXPECT_EQ(IntegerLine("MeasInterval", 60), "MeasInterval 60");
+  s.measInterval = 60;
+  EXPECT_EQ(SettingLine(*FindSetting("MeasInterval"), ValueForm::Integer, s), "MeasInterval 60");
   EXPECT_EQ(SmsNumberLine(3, ""), "SmsNumber 3 ");
   EXPECT_EQ(LineBytes("MeasInterval 60", "\r"), std::optional<std::string>("MeasInterval 60\r"));
   EXPECT_EQ(LineBytes("Name \xE2\x82\xAC", "\r"), std::nullopt);

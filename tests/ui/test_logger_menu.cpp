@@ -13,6 +13,7 @@
 #include "logger-sim/LoggerSim.h"
 #include "script/SetupDocument.h"
 #include "ui/DifferencesDialog.h"
+#include "ui/LoggerMenu.h"
 #include "ui/MainFrame.h"
 #include "ui/PageView.h"
 #include "ui/VantrelSetupApp.h"
@@ -109,7 +110,7 @@ class LoggerMenuTest : public QObject {
 
   void dialogGroupsByPageCountsAndSavesAsText() {
     const std::vector<Difference> differences{{"System", "", "Name", "Name", "", "Summit"},
-                                              {"Analog", "AIN3", "Measure", "a/M", "0", "1"},
+                                              {"Analog", "AIN3", "MEASURE", "a/M", "0", "1"},
                                               {"System", "", "MeasInterval", "MeasInterval", "60", "30"}};
     DifferencesDialog dialog(differences, "This document", "Logger", true);
     QCOMPARE(dialog.findChild<QLabel*>("differenceCount")->text(), QString("3 differences"));
@@ -128,7 +129,7 @@ class LoggerMenuTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
              QString("This document -> Logger: 3 differences\nSystem / Name:  -> Summit\n"
-                     "Analog / AIN3 / Measure: 0 -> 1\nSystem / MeasInterval: 60 -> 30\n"));
+                     "Analog / AIN3 / MEASURE: 0 -> 1\nSystem / MeasInterval: 60 -> 30\n"));
 
     DifferencesDialog compareOnly(differences, "This document", "site.txt", false);
     QVERIFY(!compareOnly.findChild<QPushButton*>("send"));
@@ -152,6 +153,27 @@ class LoggerMenuTest : public QObject {
     QVERIFY(demo.idle());
     const auto lines = demo.received();
     QVERIFY(std::find(lines.begin(), lines.end(), "SaveConfig") == lines.end());
+  }
+
+  void compareWithFileListsWhereTheFileDiffers() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    QTemporaryDir dir;
+    QVERIFY(demo.frame().SaveDocument(dir.filePath("site.txt")));
+    demo.app.Document().Configuration().Lock()->settings.measInterval = 30;
+    ModalCatcher modals;
+    QStringList rows;
+    modals.answerDialog = [&rows](QWidget* dialog) {
+      rows = Rows(dialog);
+      qobject_cast<QDialog*>(dialog)->reject();
+    };
+    demo.frame().findChild<LoggerMenu*>()->CompareWithFile(dir.filePath("site.txt"));
+    QCOMPARE(rows, QStringList{"System||MeasInterval|30|0"});
+
+    modals.seen.clear();
+    demo.frame().findChild<LoggerMenu*>()->CompareWithFile(dir.filePath("missing.txt"));
+    QCOMPARE(modals.seen.size(), 1);
+    QVERIFY(modals.seen[0].text.contains("missing.txt"));
   }
 
   void previewCancelSendsNothing() {

@@ -1,5 +1,11 @@
 #include "app/cli/ConfigurationJson.h"
 
+#include <type_traits>
+#include <variant>
+
+#include "model/ChannelSchemas.h"
+#include "model/SettingsRegistry.h"
+
 namespace strandix {
 
 namespace {
@@ -16,70 +22,48 @@ json Rows(const std::array<Row, N>& table, ToJson toJson) {
   return rows;
 }
 
+// The rows of a channel table, each an object of its schema's columns in model order.
+template <typename Row, std::size_t N>
+json Rows(const TableSchema<Row>& schema, const std::array<Row, N>& table) {
+  json rows = json::array();
+  for (const Row& row : table) {
+    json object = json::object();
+    for (const Column<Row>& column : schema.columns) {
+      std::visit(
+          [&](auto member) {
+            const auto& value = row.*member;
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, float>) {
+              object[std::string(column.jsonName)] = Number(value);
+            } else {
+              object[std::string(column.jsonName)] = value;
+            }
+          },
+          column.member);
+    }
+    rows.push_back(std::move(object));
+  }
+  return rows;
+}
+
+// Every setting field in model order, under its JSON name.
 json Settings(const LoggerSettings& s) {
-  return json{
-      {"serialNumber", s.serialNumber},
-      {"firmware", s.firmware},
-      {"name", s.name},
-      {"measInterval", s.measInterval},
-      {"measDelay", s.measDelay},
-      {"logInterval", s.logInterval},
-      {"repInterval", s.repInterval},
-      {"vref", Number(s.vref)},
-      {"serial1", s.serial1},
-      {"serial2", s.serial2},
-      {"dataFormat", s.dataFormat},
-      {"rs485", s.rs485},
-      {"rs485Address", s.rs485Address},
-      {"ewsEnabled", s.ewsEnabled},
-      {"dateDay", s.dateDay},
-      {"dateMonth", s.dateMonth},
-      {"dateYear", s.dateYear},
-      {"timeHour", s.timeHour},
-      {"timeMinute", s.timeMinute},
-      {"timeSecond", s.timeSecond},
-      {"displaySize", s.displaySize},
-      {"modemInterval", Number(s.modemInterval)},
-      {"modemOnHour", s.modemOnHour},
-      {"modemOnMinute", s.modemOnMinute},
-      {"modemOnDuration", s.modemOnDuration},
-      {"timeZone", s.timeZone},
-      {"modemPin", s.modemPin},
-      {"modemNumber", s.modemNumber},
-      {"apn", s.apn},
-      {"ip", s.ip},
-      {"emailFrom", s.emailFrom},
-      {"emailTo", s.emailTo},
-      {"userName", s.userName},
-      {"password", s.password},
-      {"timeServer", s.timeServer},
-      {"modemMode", s.modemMode},
-      {"attachment", s.attachment},
-      {"networkType", s.networkType},
-      {"networkOperator", s.networkOperator},
-      {"smsCenter", s.smsCenter},
-      {"ipConnect", s.ipConnect},
-      {"ipConfig", s.ipConfig},
-      {"userNameConfig", s.userNameConfig},
-      {"passwordConfig", s.passwordConfig},
-      {"userNameApn", s.userNameApn},
-      {"passwordApn", s.passwordApn},
-      {"latitude", s.latitude},
-      {"longitude", s.longitude},
-      {"altitude", s.altitude},
-      {"psLevel", s.psLevel},
-      {"reportFile", s.reportFile},
-      {"modemDebug", s.modemDebug},
-      {"ip2", s.ip2},
-      {"userName2", s.userName2},
-      {"password2", s.password2},
-      {"wmoId", s.wmoId},
-      {"ipReport", s.ipReport},
-      {"reportServerType", s.reportServerType},
-      {"dataFormat2", s.dataFormat2},
-      {"security", s.security},
-      {"securePassword", s.securePassword},
-  };
+  json object = json::object();
+  for (const Setting& setting : AllSettings()) {
+    if (!setting.HoldsValue()) continue;
+    for (const SettingField& field : setting.Fields()) {
+      std::visit(
+          [&](auto member) {
+            const auto& value = s.*member;
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, float>) {
+              object[std::string(field.jsonName)] = Number(value);
+            } else {
+              object[std::string(field.jsonName)] = value;
+            }
+          },
+          field.member);
+    }
+  }
+  return object;
 }
 
 json PcLink(const PcLinkSettings& p) {
@@ -99,41 +83,13 @@ json PcLink(const PcLinkSettings& p) {
 
 json ConfigurationToJson(const LoggerConfiguration& config) {
   json result;
-  result["analog"] = Rows(config.analog, [](const AnalogChannel& r) {
-    return json{{"measure", r.measure}, {"ratio", r.ratio},     {"vect", r.vect},
-                {"range", r.range},     {"polarity", r.polarity}, {"sensor", r.sensor},
-                {"poly", r.poly},       {"output", r.output}};
-  });
-  result["digital"] = Rows(config.digital, [](const DigitalChannel& r) {
-    return json{{"measure", r.measure}, {"type", r.type},    {"sensor", r.sensor},
-                {"poly", r.poly},       {"output", r.output}};
-  });
-  result["internal"] = Rows(config.internal, [](const InternalChannel& r) {
-    return json{{"source", r.source}, {"poly", r.poly},     {"output", r.output},
-                {"input1", r.input1}, {"input2", r.input2}};
-  });
-  result["serial"] = Rows(config.serial, [](const SerialChannel& r) {
-    return json{{"measure", r.measure},   {"comPort", r.comPort}, {"baud", r.baud},
-                {"dataBits", r.dataBits}, {"parity", r.parity},   {"stopBits", r.stopBits},
-                {"driver", r.driver},     {"address", r.address}};
-  });
-  result["outputs"] = Rows(config.outputs, [](const OutputChannel& r) {
-    return json{{"input", r.input}, {"min", r.min},   {"max", r.max},    {"sdev", r.sdev},
-                {"vect", r.vect},   {"poly", r.poly}, {"alias", r.alias}};
-  });
-  result["polynomials"] = Rows(config.polynomials, [](const Polynomial& r) {
-    return json{{"a0", Number(r.a0)}, {"a1", Number(r.a1)}, {"a2", Number(r.a2)}, {"a3", Number(r.a3)}};
-  });
-  result["ews"] = Rows(config.ews, [](const EwsChannel& r) {
-    return json{{"input", r.input},
-                {"type", r.type},
-                {"measInterval", r.measInterval},
-                {"logInterval", r.logInterval},
-                {"modemInterval", r.modemInterval},
-                {"alarm", r.alarm},
-                {"units", r.units},
-                {"notify", r.notify}};
-  });
+  result["analog"] = Rows(kAnalogTable, config.analog);
+  result["digital"] = Rows(kDigitalTable, config.digital);
+  result["internal"] = Rows(kInternalTable, config.internal);
+  result["serial"] = Rows(kSerialTable, config.serial);
+  result["outputs"] = Rows(kOutputTable, config.outputs);
+  result["polynomials"] = Rows(kPolynomialTable, config.polynomials);
+  result["ews"] = Rows(kEwsTable, config.ews);
   result["smsNumbers"] = config.smsNumbers;
   result["settings"] = Settings(config.settings);
   result["pcLink"] = PcLink(config.pcLink);
