@@ -9,6 +9,7 @@
 // short pieces of work (parsing one reply, building one line); never while it waits on the port
 // or on the host.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ struct JobResult {
   // The send job's lines that got no "OK" or could not be sent, each with its own line end
   // (CR or CR LF); password lines by their keyword alone.
   std::vector<std::string> failedCommands;
+  // The send job's setting lines put on the wire (confirmed or not), without the early-warning
+  // switches, the clock lines, "Serial2" and "SaveConfig".
+  int settingLinesSent = 0;
   bool stopped = false;  // ended by DeviceLink::RequestStop
 };
 
@@ -54,6 +58,11 @@ struct JobContext {
   // the user had open is not replaced by the reset tables (the desktop application). Without it
   // the tables keep what arrived (strandix-cli writes that to its output).
   bool restoreFailedRetrieve = false;
+  // For a send of the changes only: the logger's configuration as a retrieve just read it. The
+  // send then leaves out every setting line that the logger already holds as it would be sent,
+  // and the early-warning switches and the "Serial2" rate change unless they are needed; the
+  // logger ends in the state a full send leaves.
+  std::optional<LoggerConfiguration> loggerState = std::nullopt;
 };
 
 // Each runs the whole job on the calling thread, clears the job's busy bit as its last action but

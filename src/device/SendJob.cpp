@@ -166,8 +166,9 @@ SendPlan PlanClockLines(const LoggerConfiguration& c, const std::tm& now) {
 
 class SendJob {
  public:
-  explicit SendJob(JobContext& context) : job_(context, kSendProfile) {
+  explicit SendJob(JobContext& context) : job_(context, kSendProfile), loggerState_(context.loggerState) {
     config_ = *context.configuration.Lock();
+    if (loggerState_) ewsChanged_ = EarlyWarningChanged(config_, *loggerState_);
   }
 
   JobResult Run() {
@@ -189,7 +190,7 @@ class SendJob {
     // The logger would talk at its new rate after the rate line while this port stayed at
     // the old one: a link that cannot change its rate sends nothing at all then.
     const auto serial2 = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
-    if (job_.Link().Port().RateFixed() && serial2 != phaseOneRate_) {
+    if (job_.Link().Port().RateFixed() && serial2 != phaseOneRate_ && SendsSerial2()) {
       job_.Link().Port().Close();
       const std::string keyword(SettingSentAt(SendStage::Rate).keyword);
       job_.Refuse(JobRateFixed, keyword + " " + config_.settings.serial2 + ", PC baud rate " +
@@ -202,16 +203,18 @@ class SendJob {
     // No answer or a refused password: nothing is sent, the port stays as it is.
     if (job_.result.status != JobOk) return;
 
-    RunSteps(PlanBeforeSms(config_).steps);
+    RunSteps(PlanBeforeSms(config_).steps, LoggerSteps(PlanBeforeSms));
     SendSmsNumbers();
-    RunSteps(PlanAfterSms(config_).steps);
+    RunSteps(PlanAfterSms(config_).steps, LoggerSteps(PlanAfterSms));
     // The clock is read right before its lines are sent (the lines before take many seconds),
     // and once for both, so that a send across midnight cannot pair one day's date with the
-    // next day's time.
-    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps);
+    // next day's time. They are sent whenever they are asked for.
+    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps, {}, false);
 
-    job_.Wait(1);
-    SendSerial2();
+    if (SendsSerial2()) {
+      job_.Wait(1);
+      SendSerial2();
+    }
     SerialLink& link = job_.Link().Port();
     link.Flush();
     job_.Wait(50);
@@ -234,8 +237,10 @@ class SendJob {
     job_.Progress(99);
     job_.Wait(2);
     job_.ZeroReply();
-    const Setting& ews = SettingSentAt(SendStage::Final);
-    SendConfirmed(SettingLine(ews, ews.sendForm, config_.settings), "\r\n");
+    if (!loggerState_ || ewsChanged_) {
+      const Setting& ews = SettingSentAt(SendStage::Final);
+      SendConfirmed(SettingLine(ews, ews.sendForm, config_.settings), "\r\n");
+    }
     job_.Progress(99);
     SaveConfig();
     job_.Progress(99);
@@ -270,12 +275,55 @@ class SendJob {
     if (!serial2Sent_) failed_.push_back(FailedEntry(line, "\r"));
   }
 
-  void RunSteps(const std::vector<SendStep>& steps) {
-    for (const SendStep& step : steps) {
-      if (!step.line.empty()) {
+  // The logger's own plan, step for step beside ours, for a send of the changes only.
+  template <class BuildPlan>
+  std::vector<SendStep> LoggerSteps(BuildPlan build) const {
+    return loggerState_ ? build(*loggerState_).steps : std::vector<SendStep>();
+  }
+
+  // True when a send of the changes only leaves the step out: the logger already holds the line
+  // it carries. The early-warning switches go only with a change of the early warning, and a
+  // setting the logger never reports (the secure password) is always sent.
+  bool HeldByLogger(const std::vector<SendStep>& steps, const std::vector<SendStep>& held, std::size_t i) const {
+    if (!loggerState_ || held.size() != steps.size()) return false;
+    const Text& line = steps[i].line;
+    if (line == EwsOffLine()) return !ewsChanged_;
+    const Setting* setting = FindSetting(std::string_view(line).substr(0, line.find(' ')));
+    if (setting != nullptr && !setting->reported) return false;
+    return held[i].line == line;
+  }
+
+  // A full send always switches the logger to its new rate; a send of the changes only does so
+  // when the rate changed or the logger talks at another rate now.
+  bool SendsSerial2() const {
+    if (!loggerState_) return true;
+    const Setting& rate = SettingSentAt(SendStage::Rate);
+    return SettingLine(rate, rate.sendForm, loggerState_->settings) != SettingLine(rate, rate.sendForm, config_.settings) ||
+           static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)) != phaseOneRate_;
+  }
+
+  static bool EarlyWarningChanged(const LoggerConfiguration& ours, const LoggerConfiguration& logger) {
+    const Setting& ews = SettingSentAt(SendStage::Final);
+    if (SettingLine(ews, ews.sendForm, ours.settings) != SettingLine(ews, ews.sendForm, logger.settings)) return true;
+    for (int row = 1; row <= kEwsRows; ++row) {
+      if (EwsLine(ours.ews[row - 1], row) != EwsLine(logger.ews[row - 1], row)) return true;
+    }
+    for (int n = 1; n <= kSmsNumbers; ++n) {
+      if (ours.smsNumbers[n - 1] != logger.smsNumbers[n - 1]) return true;
+    }
+    return false;
+  }
+
+  // held: the logger's plan beside steps (empty: send every line). settings: the lines are
+  // settings, counted in settingLinesSent (the early-warning switches are not).
+  void RunSteps(const std::vector<SendStep>& steps, const std::vector<SendStep>& held, bool settings = true) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const SendStep& step = steps[i];
+      if (!step.line.empty() && !HeldByLogger(steps, held, i)) {
         job_.Wait(step.waitBefore);
         job_.ZeroReply();
         SendConfirmed(step.line, step.lineEnd);
+        if (settings && step.line != EwsOffLine()) ++job_.result.settingLinesSent;
       }
       if (step.position) job_.Progress(*step.position);
     }
@@ -284,8 +332,10 @@ class SendJob {
   // The SMS numbers stop at the first one the logger does not confirm.
   void SendSmsNumbers() {
     for (int n = 1; n <= kSmsNumbers; ++n) {
+      if (loggerState_ && loggerState_->smsNumbers[n - 1] == config_.smsNumbers[n - 1]) continue;
       job_.Wait(1);
       job_.ZeroReply();
+      ++job_.result.settingLinesSent;
       if (!SendConfirmed(SmsNumberLine(n, config_.smsNumbers[n - 1]), "\r")) break;
     }
     job_.Progress(95);
@@ -304,6 +354,8 @@ class SendJob {
 
   JobFrame job_;
   LoggerConfiguration config_;
+  std::optional<LoggerConfiguration> loggerState_;  // set: send the changes only
+  bool ewsChanged_ = false;
   std::vector<std::string> failed_;
   std::uint32_t phaseOneRate_ = 0;
   bool serial2Sent_ = false;

@@ -283,12 +283,16 @@ FileResult CVantrelSetupDoc::Save(const std::filesystem::path& path) {
   return result;
 }
 
-bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job) {
+bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job) { return Launch(bit, job, context_, {}); }
+
+bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context,
+                              const std::function<void()>& prepare) {
   if (!link_.Busy().TrySet(bit)) return false;
   JoinWorker();  // the previous job has cleared its bit; let its thread finish
+  if (prepare) prepare();
   link_.ClearStop();
-  worker_ = std::thread([this, job] {
-    JobResult result = job(context_);
+  worker_ = std::thread([this, job, context]() mutable {
+    JobResult result = job(context);
     std::lock_guard lock(resultMutex_);
     lastResult_ = std::move(result);
   });
@@ -299,6 +303,18 @@ bool CVantrelSetupDoc::StartSend() { return Launch(BusySend, RunSendJob); }
 bool CVantrelSetupDoc::StartRetrieve() { return Launch(BusyRetrieve, RunRetrieveJob); }
 bool CVantrelSetupDoc::StartSetDefault() { return Launch(BusySetDefault, RunSetDefaultJob); }
 bool CVantrelSetupDoc::StartDeleteMemory() { return Launch(BusyDeleteMemory, RunDeleteMemoryJob); }
+
+bool CVantrelSetupDoc::StartRetrieveLoggerCopy() {
+  // The copy starts as the document (port, rate, stored password), then the retrieve runs on it.
+  return Launch(BusyRetrieve, RunRetrieveJob, JobContext{link_, loggerCopy_, host_},
+                [this] { *loggerCopy_.Lock() = *configuration_.Lock(); });
+}
+
+bool CVantrelSetupDoc::StartSendChanges(const LoggerConfiguration& loggerState) {
+  JobContext context = context_;
+  context.loggerState = loggerState;
+  return Launch(BusySend, RunSendJob, std::move(context), {});
+}
 
 void CVantrelSetupDoc::JoinWorker() {
   if (worker_.joinable()) worker_.join();

@@ -89,6 +89,13 @@ class CVantrelSetupDoc {
   bool StartRetrieve();
   bool StartSetDefault();
   bool StartDeleteMemory();
+  // A retrieve into the logger copy instead of the configuration: for comparing with the logger
+  // and for verifying a send. The copy starts as the configuration (port, rate, password).
+  bool StartRetrieveLoggerCopy();
+  // A send of only what differs from loggerState, the logger's configuration as just retrieved.
+  bool StartSendChanges(const LoggerConfiguration& loggerState);
+  // The configuration the last StartRetrieveLoggerCopy read; read it once the job has ended.
+  SharedConfiguration& LoggerCopy() { return loggerCopy_; }
 
   // True while any busy bit is set (a job or the live reader).
   bool IsBusy() const { return link_.Busy().Any(); }
@@ -110,12 +117,15 @@ class CVantrelSetupDoc {
  private:
   using JobFunction = JobResult (*)(JobContext&);
   bool Launch(BusyBit bit, JobFunction job);
+  // prepare runs once the busy bit is taken, before the job starts.
+  bool Launch(BusyBit bit, JobFunction job, JobContext context, const std::function<void()>& prepare);
   void JoinWorker();
 
   SharedConfiguration& configuration_;
   DeviceLink& link_;
   JobHost& host_;
   JobContext context_;
+  SharedConfiguration loggerCopy_;
   std::function<void()> storeActivePage_;
   std::filesystem::path path_;
   std::vector<std::string> catalogueProblems_;

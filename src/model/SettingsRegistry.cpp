@@ -192,7 +192,7 @@ constexpr std::array<Setting, 59> kSettings{{
      .page = "Extra", .caption = "Security"},
     {.keyword = "SecurePassword", .fields = {Field("securePassword", &S::securePassword, "")}, .fileLine = 49,
      .sendStage = Stage::BeforeTables, .sendOrder = 26, .progress = 23, .searchRank = 24, .secret = true,
-     .page = "Extra", .caption = "SecurityPassword"},
+     .reported = false, .page = "Extra", .caption = "SecurityPassword"},
     {.keyword = "SystemOnTime", .form = F::Ignored, .fieldCount = 0, .searchRank = 31},
     {.keyword = "SmsNumber", .form = F::SmsTable, .fieldCount = 0, .searchRank = 37},
     {.keyword = "PasswordRequired", .form = F::Marker, .fields = {Field("", &S::security)}, .searchRank = 59},

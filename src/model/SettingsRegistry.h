@@ -97,6 +97,7 @@ struct Setting {
   int progress = -1;       // the send job's progress position after the line; -1: none
   int searchRank = 0;      // the order in which the parser looks for keywords (see ScriptParser)
   bool secret = false;     // a failed line is reported by its keyword alone
+  bool reported = true;    // a retrieve reads it back (the logger never gives the secure password)
   std::string_view page{};     // the page that shows it ("System", "Modem", "Extra")
   std::string_view caption{};  // the caption beside it there
 

@@ -160,23 +160,6 @@ Text SmsNumberLine(int number, std::string_view phone) {
 
 namespace {
 
-template <typename Row>
-Text ColumnValue(const Column<Row>& column, const Row& row) {
-  switch (column.form) {
-    case ColumnForm::Text: return row.*std::get<Text Row::*>(column.member);
-    case ColumnForm::Flag: return Text(FlagValue(row.*std::get<Flag Row::*>(column.member)));
-    case ColumnForm::Reference: return ReferenceNumber(row.*std::get<Text Row::*>(column.member));
-    case ColumnForm::ComPort: return ComPortNumber(row.*std::get<Text Row::*>(column.member));
-    case ColumnForm::Range: return FormatInteger(RangeCode(row.*std::get<Text Row::*>(column.member)));
-    case ColumnForm::Polarity: return Text(PolarityValue(row.*std::get<Text Row::*>(column.member)));
-    case ColumnForm::DigitalType: return DigitalTypePair(row.*std::get<Text Row::*>(column.member));
-    case ColumnForm::OutputInput: return OutputInputValue(row.*std::get<Text Row::*>(column.member));
-    case ColumnForm::NotifyBits: return NotifyBits(row.*std::get<NotifyFlags Row::*>(column.member));
-    case ColumnForm::Coefficient: return FormatGeneral7(row.*std::get<float Row::*>(column.member));
-  }
-  return Text();
-}
-
 // The line of one row: the columns its row carries, in their written order.
 template <typename Row>
 Text TableLine(const TableSchema<Row>& table, const Row& row, int number) {

@@ -21,6 +21,7 @@
 
 #include "model/ChannelSchemas.h"
 #include "model/LoggerConfiguration.h"
+#include "model/Numbers.h"
 #include "model/SettingsRegistry.h"
 
 namespace strandix {
@@ -58,6 +59,24 @@ Text NotifyBits(const std::array<Flag, kSmsNumbers>& notify);
 // The value of a setting as a line carries it, in the given form (the row's file form or its
 // send form, see SettingsRegistry.h).
 Text SettingValue(const Setting& setting, ValueForm form, const LoggerSettings& settings);
+
+// The value of a channel column as a written line carries it ("4" for the polynomial "P4").
+template <typename Row>
+Text ColumnValue(const Column<Row>& column, const Row& row) {
+  switch (column.form) {
+    case ColumnForm::Text: return row.*std::get<Text Row::*>(column.member);
+    case ColumnForm::Flag: return Text(FlagValue(row.*std::get<Flag Row::*>(column.member)));
+    case ColumnForm::Reference: return ReferenceNumber(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::ComPort: return ComPortNumber(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::Range: return FormatInteger(RangeCode(row.*std::get<Text Row::*>(column.member)));
+    case ColumnForm::Polarity: return Text(PolarityValue(row.*std::get<Text Row::*>(column.member)));
+    case ColumnForm::DigitalType: return DigitalTypePair(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::OutputInput: return OutputInputValue(row.*std::get<Text Row::*>(column.member));
+    case ColumnForm::NotifyBits: return NotifyBits(row.*std::get<NotifyFlags Row::*>(column.member));
+    case ColumnForm::Coefficient: return FormatGeneral7(row.*std::get<float Row::*>(column.member));
+  }
+  return Text();
+}
 
 // ---- lines, without their line end ----
 

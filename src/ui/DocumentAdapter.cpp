@@ -42,6 +42,12 @@ bool DocumentAdapter::StartJob(JobKind job) {
 bool DocumentAdapter::JobRunning() const { return document_.IsJobRunning(); }
 JobResult DocumentAdapter::LastJobResult() { return document_.WaitForJob(); }
 
+bool DocumentAdapter::StartRetrieveLoggerCopy() { return document_.StartRetrieveLoggerCopy(); }
+bool DocumentAdapter::StartSendChanges(const LoggerConfiguration& loggerState) {
+  return document_.StartSendChanges(loggerState);
+}
+LoggerConfiguration DocumentAdapter::LoggerCopy() { return *document_.LoggerCopy().Lock(); }
+
 void DocumentAdapter::StopJobs() {
   host_.Shutdown();
   document_.StopJob();

@@ -23,6 +23,9 @@ class DocumentAdapter final : public FrameDocument {
   bool JobRunning() const override;
   JobResult LastJobResult() override;
   void StopJobs() override;
+  bool StartRetrieveLoggerCopy() override;
+  bool StartSendChanges(const LoggerConfiguration& loggerState) override;
+  LoggerConfiguration LoggerCopy() override;
 
  private:
   CVantrelSetupDoc& document_;

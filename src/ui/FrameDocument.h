@@ -37,6 +37,14 @@ class FrameDocument {
   virtual JobResult LastJobResult() = 0;
   // Stops a running job at its next exchange and waits until its port is closed.
   virtual void StopJobs() = 0;
+
+  // The Logger menu's jobs: a retrieve into a copy of the configuration (never into it), and a
+  // send of only what differs from the logger's configuration. A document without a logger
+  // refuses them.
+  virtual bool StartRetrieveLoggerCopy() { return false; }
+  virtual bool StartSendChanges(const LoggerConfiguration& /*loggerState*/) { return false; }
+  // What the last StartRetrieveLoggerCopy read; call once JobRunning() is false.
+  virtual LoggerConfiguration LoggerCopy() { return {}; }
 };
 
 }  // namespace strandix

@@ -37,6 +37,7 @@
 #include "ui/ExtraView.h"
 #include "ui/FrameDocument.h"
 #include "ui/InternalView.h"
+#include "ui/LoggerMenu.h"
 #include "ui/LiveView.h"
 #include "ui/LockKeys.h"
 #include "ui/ModemView.h"
@@ -168,6 +169,9 @@ void CMainFrame::CreateMenus() {
   transcript->setObjectName("viewTranscript");
   transcript->setStatusTip(tr("Show what the last job wrote to the logger and read from it"));
   connect(transcript, &QAction::triggered, this, &CMainFrame::ShowTranscript);
+
+  loggerMenu_ = new LoggerMenu(*this, document_);
+  menuBar()->addMenu(loggerMenu_->Menu());
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   QAction* diagnose = help->addAction(tr("&Diagnose Port..."));
@@ -345,6 +349,7 @@ void CMainFrame::StartJob(JobKind job) {
   // A job would be refused while another one or the live reader runs: ask nothing then.
   if (Link().Busy().Any()) return;
   if (!ConfirmDestructiveJob(job, port)) return;
+  if (job == JobKind::Send && loggerMenu_->TakesOverSend()) return loggerMenu_->Send();
   if (!document_.StartJob(job)) return;  // refused silently: a job or the live reader runs
   job_ = RunningJob{job, port, {}};
   job_->clock.start();

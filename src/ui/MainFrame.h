@@ -25,6 +25,7 @@ namespace strandix {
 
 class CPageView;
 class FrameDocument;
+class LoggerMenu;
 struct JobResult;
 
 inline constexpr int kPageCount = 10;
@@ -168,6 +169,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   QTimer* jobWatch_ = nullptr;
   std::function<void()> afterNew_;
   QDialog* transcriptWindow_ = nullptr;
+  LoggerMenu* loggerMenu_ = nullptr;
 };
 
 }  // namespace strandix

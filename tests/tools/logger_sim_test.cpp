@@ -312,6 +312,24 @@ TEST_F(LoggerSimTest, KnobsSilenceDelayAndUnansweredLines) {
       [](const auto& lines) { return lines.back() == "Service"; }, 5s));
 }
 
+TEST_F(LoggerSimTest, RefusedLinesGetErrorAndKeepTheOldValue) {
+  auto settings = Quiet();
+  settings.refused = {"MeasInterval", "a 3", "SmsNumber 2"};
+  StartLogger(settings);
+  EnterServiceMode();
+  EXPECT_EQ(Exchange("MeasInterval 1\r", "\r\n", 1s), "ERROR\r\n");
+  EXPECT_EQ(logger->ConfigValue("MeasInterval"), "60");
+  EXPECT_EQ(Exchange("a 3, M=1, V=1, P=2, O=0\r", "\r\n", 1s), "ERROR\r\n");
+  EXPECT_EQ(logger->ConfigChannelLine('a', 3), "a 3, M=0, V=0, P=1, O=0, A=");
+  EXPECT_EQ(Exchange("SmsNumber 2 +4179\r", "\r\n", 1s), "ERROR\r\n");
+  EXPECT_EQ(logger->ConfigValue("SmsNumber 2"), "");
+  // Only the named row or number: its neighbours with longer numbers are taken.
+  EXPECT_EQ(Exchange("a 13, M=1, U=0, G=1, R=0, P=1, O=0\r"), "OK\r\n");
+  EXPECT_EQ(Exchange("SmsNumber 12 +4179\r"), "OK\r\n");
+  EXPECT_EQ(Exchange("MeasIntervalX 1\r", "\r\n", 1s), "ERROR\r\n");  // no such setting
+  EXPECT_EQ(Exchange("LogInterval 1\r"), "OK\r\n");
+}
+
 TEST_F(LoggerSimTest, DroppedLineStopsMidReply) {
   StartLogger();
   EnterServiceMode();

@@ -284,6 +284,13 @@ bool LoggerSimulator::Unanswered(const std::string& line) const {
                      [&](const std::string& entry) { return entry == line || entry == word; });
 }
 
+bool LoggerSimulator::Refused(const std::string& line) const {
+  return std::any_of(settings_.refused.begin(), settings_.refused.end(), [&](const std::string& entry) {
+    if (entry.empty() || line.compare(0, entry.size(), entry) != 0) return false;
+    return line.size() == entry.size() || line[entry.size()] == ' ' || line[entry.size()] == ',';
+  });
+}
+
 void LoggerSimulator::HandleLine(const std::string& line, Clock::time_point now) {
   received_.push_back(line);
   received_changed_.notify_all();
@@ -346,6 +353,7 @@ std::string LoggerSimulator::Answer(const std::string& line, Clock::time_point n
     }
     return {};
   }
+  if (Refused(line)) return std::string("ERROR") + kEol;
   if (line == "SaveConfig") {
     ++saveCount_;
     return std::string("OK") + kEol;

@@ -50,6 +50,10 @@ struct LoggerSimSettings {
   // Lines left without any answer (and not taken): a whole line ("MeasInterval 60") or its
   // first word ("MeasInterval", "Config3?").
   std::vector<std::string> unanswered;
+  // Lines the logger refuses: answered "ERROR" at once (no "OK") and not taken, so the old value
+  // stays. An entry names a whole line, its first word ("MeasInterval"), or the start of a line
+  // up to a blank or comma ("a 3" for analog row 3, "SmsNumber 2").
+  std::vector<std::string> refused;
   bool silent = false;                    // records what it receives, says nothing at all
   // Takes no more bytes from the line (a USB device that stopped taking data): once the
   // terminal's buffers are full, the client's writes block.
@@ -123,6 +127,7 @@ class LoggerSimulator {
   std::string Answer(const std::string& line, Clock::time_point now,
                      std::optional<std::uint32_t>& rateAfter);
   bool Unanswered(const std::string& line) const;
+  bool Refused(const std::string& line) const;
   void LiftExclusiveModeOfDeadClient();
   bool ClientRateMatches() const;
   void SendDueOutputs(Clock::time_point now);

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   app.add_option("--reply-delay", replyDelayMs, "Milliseconds before each answer");
   app.add_option("--unanswered", settings.unanswered,
                  "A line or first word to leave unanswered (repeatable)");
+  app.add_option("--refuse", settings.refused,
+                 "Answer ERROR to a line, its first word or its start (\"a 3\") and keep the old "
+                 "value (repeatable)");
   app.add_flag("--silent", settings.silent, "Never answer nor print anything");
   app.add_option("--drop-after", settings.dropLineAfterBytes,
                  "Go quiet for good after sending this many bytes (0: never)");

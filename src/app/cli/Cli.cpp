@@ -24,6 +24,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   AddDeviceCommands(app, context);
   AddLiveCommand(app, context);
   AddDoctorCommand(app, context);
+  AddDiffCommand(app, context);
 
   try {
     app.parse(argc, argv);

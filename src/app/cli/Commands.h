@@ -26,5 +26,6 @@ void AddPortsCommand(CLI::App& app, CliContext& context);    // ports
 void AddDeviceCommands(CLI::App& app, CliContext& context);  // retrieve, send, set-default, ...
 void AddLiveCommand(CLI::App& app, CliContext& context);     // live
 void AddDoctorCommand(CLI::App& app, CliContext& context);   // doctor
+void AddDiffCommand(CLI::App& app, CliContext& context);     // diff
 
 }  // namespace strandix

@@ -10,12 +10,14 @@
 
 #include "app/cli/CliSession.h"
 #include "app/cli/Commands.h"
+#include "script/ConfigurationCompare.h"
 
 namespace strandix {
 
 namespace {
 
 constexpr int kExitUnconfirmedLines = 3;
+constexpr int kExitNotVerified = 4;
 
 struct DeviceOptions {
   LinkOptions link;
@@ -26,6 +28,8 @@ struct DeviceOptions {
   bool setSystemTime = false;
   bool setTime = false;
   bool yes = false;       // --yes: the destructive jobs run without asking
+  bool changesOnly = false;  // send: retrieve first and send only what differs
+  bool verify = false;       // send: retrieve afterwards and compare with what was sent
 };
 
 enum class Job { Retrieve, Send, SetDefault, DeleteMemory };
@@ -73,6 +77,46 @@ bool Confirmed(CliContext& context, const DeviceOptions& options, Job job) {
   return false;
 }
 
+// Reads the logger into the document's logger copy; false, with the exit status of the job, when
+// the retrieve fails.
+bool RetrieveLoggerCopy(CliContext& context, CVantrelSetupDoc& document) {
+  document.StartRetrieveLoggerCopy();
+  const JobResult result = document.WaitForJob();
+  if (result.status == JobOk) return true;
+  context.exitStatus = result.status;
+  return false;
+}
+
+// send --changes-only and --verify: a retrieve before the send (only what differs is sent) and
+// one after it (what the logger did not take is listed, exit status 4).
+void RunCheckedSend(CliContext& context, const DeviceOptions& options, CliSession& session) {
+  CVantrelSetupDoc& document = session.Document();
+  const LoggerConfiguration sent = *session.Configuration().Lock();
+  std::size_t changes = 0;
+  JobResult result;
+  if (options.changesOnly) {
+    if (!RetrieveLoggerCopy(context, document)) return;
+    const LoggerConfiguration before = *document.LoggerCopy().Lock();
+    changes = CompareConfigurations(sent, before).size();
+    context.err << "strandix-cli: " << changes << (changes == 1 ? " change" : " changes") << " to send\n";
+    document.StartSendChanges(before);
+  } else {
+    document.StartSend();
+  }
+  result = document.WaitForJob();
+  if (result.status != JobOk) {
+    context.exitStatus = result.status;
+    return;
+  }
+  if (!result.failedCommands.empty()) context.exitStatus = kExitUnconfirmedLines;
+  if (!options.verify) return;
+  if (!options.changesOnly) changes = static_cast<std::size_t>(result.settingLinesSent);
+  if (!RetrieveLoggerCopy(context, document)) return;
+  const std::vector<Difference> notTaken = CompareConfigurations(sent, *document.LoggerCopy().Lock());
+  context.out << VerificationReport(changes, notTaken) << '\n';
+  if (!notTaken.empty()) context.exitStatus = kExitNotVerified;
+}
+
 void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job) {
   const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
   if (!portNumber) return;
@@ -85,6 +129,12 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
     auto config = session.Configuration().Lock();
     config->pcLink.setSystemTime = options.setSystemTime ? 1 : 0;
     config->pcLink.setTime = options.setTime ? 1 : 0;
+  }
+
+  if (job == Job::Send && (options.changesOnly || options.verify)) {
+    RunCheckedSend(context, options, session);
+    session.WriteTranscript(options.transcript);
+    return;
   }
 
   Launch(session.Document(), job);
@@ -124,6 +174,10 @@ CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name,
   if (job == Job::Send) {
     command->add_flag("--set-system-time", options->setSystemTime, "Set the logger's clock from the PC's");
     command->add_flag("--set-time", options->setTime, "Set the logger's clock from the file's date and time");
+    command->add_flag("--changes-only", options->changesOnly,
+                      "Retrieve first and send only the settings that differ from the logger's");
+    command->add_flag("--verify", options->verify,
+                      "Retrieve afterwards and list the settings the logger did not take (exit status 4)");
   }
   command->callback([&context, options, job] { RunDeviceCommand(context, *options, job); });
   return command;

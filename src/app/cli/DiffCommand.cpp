@@ -1,0 +1,91 @@
+// diff: the settings in which two configurations differ, each a setup file or the connected
+// logger (read by a retrieve, never written).
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app/cli/CliSession.h"
+#include "app/cli/Commands.h"
+#include "script/ConfigurationCompare.h"
+
+namespace strandix {
+
+namespace {
+
+constexpr int kExitDifferent = 1;
+constexpr const char* kLoggerSide = "logger";
+
+struct DiffOptions {
+  std::string a;
+  std::string b;
+  LinkOptions link;
+  bool json = false;
+};
+
+// One side: the setup file opened over a new configuration, or the logger's configuration as a
+// retrieve reads it. Nothing, with the error reported and the exit status set, when it cannot
+// be had.
+std::optional<LoggerConfiguration> ReadSide(CliContext& context, const DiffOptions& options,
+                                            const std::string& side) {
+  if (side != kLoggerSide) {
+    CliSession session(context);
+    if (!session.NewAndOpen(side)) return std::nullopt;
+    return *session.Configuration().Lock();
+  }
+  const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
+  if (!portNumber) return std::nullopt;
+  CliSession session(context, *portNumber, options.link.device);
+  if (!session.NewAndOpen({})) return std::nullopt;
+  session.UseLink(options.link);
+  session.Document().StartRetrieve();
+  const JobResult result = session.Document().WaitForJob();
+  if (result.status != JobOk) {
+    context.exitStatus = result.status;
+    return std::nullopt;
+  }
+  return *session.Configuration().Lock();
+}
+
+void WriteDifferences(std::ostream& out, const std::vector<Difference>& differences, bool json) {
+  if (!json) {
+    for (const Difference& difference : differences) out << DifferenceLine(difference) << '\n';
+    return;
+  }
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Difference& d : differences) {
+    list.push_back({{"page", d.page}, {"row", d.row}, {"field", d.field}, {"keyword", d.keyword},
+                    {"a", d.a}, {"b", d.b}});
+  }
+  out << list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+void RunDiff(CliContext& context, const DiffOptions& options) {
+  // Both sides are read before anything is printed; a side that fails ends the command.
+  const std::optional<LoggerConfiguration> a = ReadSide(context, options, options.a);
+  if (!a) return;
+  const std::optional<LoggerConfiguration> b = ReadSide(context, options, options.b);
+  if (!b) return;
+  const std::vector<Difference> differences = CompareConfigurations(*a, *b);
+  WriteDifferences(context.out, differences, options.json);
+  context.exitStatus = differences.empty() ? kExitSuccess : kExitDifferent;
+}
+
+}  // namespace
+
+void AddDiffCommand(CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<DiffOptions>();
+  CLI::App* command = app.add_subcommand(
+      "diff",
+      "List the settings in which A and B differ, one line each (\"page / row / field: A-value -> "
+      "B-value\"); A and B are setup files or the word \"logger\" for the connected logger. Exit "
+      "status 0 when equal, 1 when different");
+  command->add_option("A", options->a, "A setup file, or \"logger\"")->required();
+  command->add_option("B", options->b, "A setup file, or \"logger\"")->required();
+  AddLinkOptions(*command, options->link);
+  command->add_flag("--json", options->json, "Write the differences as a JSON array");
+  command->callback([&context, options] { RunDiff(context, *options); });
+}
+
+}  // namespace strandix

@@ -1,0 +1,224 @@
+#include "ui/LoggerMenu.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <fstream>
+#include <utility>
+
+#include "script/ConfigurationCompare.h"
+#include "script/ScriptParser.h"
+#include "script/SetupDocument.h"
+#include "ui/DifferencesDialog.h"
+#include "ui/FrameDocument.h"
+#include "ui/MainFrame.h"
+#include "ui/PageView.h"
+
+namespace strandix {
+
+namespace {
+
+constexpr const char* kSettingsGroup = "Logger";
+constexpr const char* kPreviewKey = "PreviewBeforeSend";
+constexpr const char* kVerifyKey = "VerifyAfterSend";
+constexpr int kWatchIntervalMs = 50;
+
+QAction* CheckItem(QMenu* menu, const QString& text, const QString& tip, const char* key, const char* name) {
+  QAction* action = menu->addAction(text);
+  action->setObjectName(name);
+  action->setStatusTip(tip);
+  action->setCheckable(true);
+  QSettings settings;
+  settings.beginGroup(kSettingsGroup);
+  action->setChecked(settings.value(key, false).toBool());
+  QObject::connect(action, &QAction::toggled, action, [key](bool on) {
+    QSettings store;
+    store.beginGroup(kSettingsGroup);
+    store.setValue(key, on);
+  });
+  return action;
+}
+
+}  // namespace
+
+LoggerMenu::LoggerMenu(CMainFrame& frame, FrameDocument& document)
+    : QObject(&frame), frame_(frame), document_(document) {
+  menu_ = new QMenu(tr("&Logger"), &frame);
+  menu_->setObjectName("loggerMenu");
+  auto add = [this](const QString& text, const QString& tip, const char* name, void (LoggerMenu::*slot)()) {
+    QAction* action = menu_->addAction(text);
+    action->setObjectName(name);
+    action->setStatusTip(tip);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  compareLogger_ = add(tr("Compare with &Logger..."),
+                       tr("Read the logger's configuration and list where it differs from this one"),
+                       "loggerCompareLogger", &LoggerMenu::OnCompareWithLogger);
+  compareFile_ = add(tr("Compare with &File..."), tr("List where a setup file differs from this configuration"),
+                     "loggerCompareFile", &LoggerMenu::OnCompareWithFile);
+  sendChanges_ = add(tr("Send &Changes Only..."),
+                     tr("Read the logger's configuration, show what differs and send only that"),
+                     "loggerSendChanges", &LoggerMenu::OnSendChangesOnly);
+  menu_->addSeparator();
+  preview_ = CheckItem(menu_, tr("&Preview Before Send"), tr("Show what Send will change on the logger first"),
+                       kPreviewKey, "loggerPreviewBeforeSend");
+  verify_ = CheckItem(menu_, tr("&Verify After Send"),
+                      tr("Read the logger back after Send and report the settings it did not take"), kVerifyKey,
+                      "loggerVerifyAfterSend");
+
+  watch_ = new QTimer(this);
+  watch_->setInterval(kWatchIntervalMs);
+  connect(watch_, &QTimer::timeout, this, &LoggerMenu::Watch);
+}
+
+bool LoggerMenu::PreviewBeforeSend() const { return preview_->isChecked(); }
+bool LoggerMenu::VerifyAfterSend() const { return verify_->isChecked(); }
+bool LoggerMenu::TakesOverSend() const { return PreviewBeforeSend() || VerifyAfterSend(); }
+
+bool LoggerMenu::StorePage() {
+  CPageView* page = frame_.PageInFront();
+  return !page || page->StorePage();
+}
+
+void LoggerMenu::Send() {
+  if (step_ != Step::None || document_.Link().Busy().Any()) return;
+  if (PreviewBeforeSend()) {
+    StartRetrieve(Step::PreviewRetrieve);
+  } else {
+    StartSend(std::nullopt, std::nullopt);
+  }
+}
+
+void LoggerMenu::OnCompareWithLogger() {
+  if (step_ != Step::None || document_.Link().Busy().Any() || !StorePage()) return;
+  StartRetrieve(Step::CompareRetrieve);
+}
+
+void LoggerMenu::OnSendChangesOnly() {
+  if (step_ != Step::None || document_.Link().Busy().Any() || !StorePage()) return;
+  StartRetrieve(Step::ChangesRetrieve);
+}
+
+void LoggerMenu::OnCompareWithFile() {
+  if (!StorePage()) return;
+  const QString path = QFileDialog::getOpenFileName(&frame_, tr("Compare with File"),
+                                                    QFileInfo(frame_.DocumentPath()).absolutePath(),
+                                                    QString::fromLatin1(kSetupFileFilter));
+  if (!path.isEmpty()) CompareWithFile(path);
+}
+
+void LoggerMenu::CompareWithFile(const QString& path) {
+  // The file as File Open reads it over a new configuration.
+  LoggerConfiguration file;
+  ResetToDefaults(file);
+  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+  if (!in || !ReadSetupLines(in, file)) {
+    QMessageBox::critical(&frame_, tr("Compare with File"), tr("%1 could not be read.").arg(path));
+    return;
+  }
+  const std::vector<Difference> differences = CompareConfigurations(*document_.Configuration().Lock(), file);
+  DifferencesDialog dialog(differences, tr("This document"), QFileInfo(path).fileName(), false, &frame_);
+  dialog.exec();
+}
+
+void LoggerMenu::StartRetrieve(Step step) {
+  if (!document_.StartRetrieveLoggerCopy()) return;  // refused silently: a job runs
+  step_ = step;
+  SetRunning(true);
+  frame_.statusBar()->showMessage(tr("Reading the logger's configuration..."));
+}
+
+void LoggerMenu::StartSend(std::optional<LoggerConfiguration> loggerState, std::optional<std::size_t> changes) {
+  sent_ = *document_.Configuration().Lock();
+  changes_ = changes;
+  const bool started = loggerState ? document_.StartSendChanges(*loggerState) : document_.StartJob(JobKind::Send);
+  if (!started) {
+    step_ = Step::None;
+    SetRunning(false);
+    return;
+  }
+  step_ = Step::Send;
+  SetRunning(true);
+  frame_.statusBar()->showMessage(loggerState ? tr("Sending the changes...") : tr("Sending configuration..."));
+}
+
+void LoggerMenu::Watch() {
+  if (document_.JobRunning()) return;
+  watch_->stop();
+  Finished(document_.LastJobResult());
+}
+
+void LoggerMenu::SetRunning(bool running) {
+  for (QAction* action : {compareLogger_, sendChanges_}) action->setEnabled(!running);
+  if (running) {
+    watch_->start();
+  } else {
+    frame_.statusBar()->clearMessage();
+  }
+}
+
+void LoggerMenu::Finished(const JobResult& result) {
+  const Step step = std::exchange(step_, Step::None);
+  SetRunning(false);
+  // A job that failed has shown its own message; a stopped one shows nothing.
+  if (result.status != JobOk || result.stopped) return;
+  if (step == Step::Send) {
+    // Without a comparison before it, every setting line sent counts as a change.
+    if (!changes_) changes_ = static_cast<std::size_t>(result.settingLinesSent);
+    if (VerifyAfterSend()) StartRetrieve(Step::VerifyRetrieve);
+    return;
+  }
+  AfterRetrieve(step);
+}
+
+void LoggerMenu::AfterRetrieve(Step step) {
+  const LoggerConfiguration logger = document_.LoggerCopy();
+  const std::vector<Difference> differences = CompareConfigurations(*document_.Configuration().Lock(), logger);
+  switch (step) {
+    case Step::CompareRetrieve:
+      ShowDifferences(differences, false);
+      return;
+    case Step::PreviewRetrieve:
+      if (ShowDifferences(differences, true)) StartSend(std::nullopt, differences.size());
+      return;
+    case Step::ChangesRetrieve:
+      if (differences.empty()) {
+        QMessageBox::information(&frame_, tr("Send Changes Only"),
+                                 tr("The logger already holds this configuration; nothing was sent."));
+      } else if (ShowDifferences(differences, true)) {
+        StartSend(logger, differences.size());
+      }
+      return;
+    case Step::VerifyRetrieve:
+      ShowVerification();
+      return;
+    case Step::None:
+    case Step::Send:
+      return;
+  }
+}
+
+bool LoggerMenu::ShowDifferences(const std::vector<Difference>& differences, bool sendFollows) {
+  DifferencesDialog dialog(differences, tr("This document"), tr("Logger"), sendFollows, &frame_);
+  return dialog.exec() == QDialog::Accepted && sendFollows;
+}
+
+void LoggerMenu::ShowVerification() {
+  const std::vector<Difference> notTaken = CompareConfigurations(sent_, document_.LoggerCopy());
+  const QString report = QString::fromStdString(VerificationReport(changes_.value_or(0), notTaken));
+  if (notTaken.empty()) {
+    frame_.statusBar()->showMessage(report);
+    QMessageBox::information(&frame_, tr("Verify After Send"), report);
+  } else {
+    QMessageBox::warning(&frame_, tr("Verify After Send"), report);
+  }
+}
+
+}  // namespace strandix

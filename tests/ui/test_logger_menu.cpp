@@ -1,0 +1,257 @@
+// The Logger menu against the emulated logger of the demo: the differences dialog, a preview
+// before Send, a send of the changes only, verification, and Send unchanged with both check
+// items off.
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <algorithm>
+
+#include "logger-sim/LoggerSim.h"
+#include "script/SetupDocument.h"
+#include "ui/DifferencesDialog.h"
+#include "ui/LoggerMenu.h"
+#include "ui/MainFrame.h"
+#include "ui/PageView.h"
+#include "ui/VantrelSetupApp.h"
+#include "ui/support/FrameFixture.h"
+#include "ui/support/ModalCatcher.h"
+
+using namespace strandix;
+using namespace strandix::test;
+
+namespace {
+
+constexpr int kJobTimeoutMs = 60000;
+
+struct DemoApp {
+  DemoApp() {
+    UseTemporarySettings();
+    StartOptions options;
+    options.demo = true;
+    QString error;
+    started = app.InitInstance(options, error);
+    if (!started) qWarning() << error;
+  }
+  CMainFrame& frame() { return *app.MainFrame(); }
+  LoggerSimulator& logger() { return *app.DemoLogger(); }
+  QAction* action(const char* name) { return frame().findChild<QAction*>(name); }
+  void send() { QTest::mouseClick(frame().Page(1)->PcCom()->sendButton(), Qt::LeftButton); }
+  // Reads the logger into the document, as the Retrieve button does.
+  bool retrieve() {
+    QTest::mouseClick(frame().Page(1)->PcCom()->retrieveButton(), Qt::LeftButton);
+    return idle();
+  }
+  // Waits until the Logger menu's steps and jobs are over (it is idle for a few polls).
+  bool idle() {
+    for (int quiet = 0; quiet < 5; ++quiet) {
+      QTest::qWait(60);
+      if (app.Document().IsBusy()) quiet = -1;
+    }
+    return true;
+  }
+  // The lines the logger received, without the bare "\r" and "Exit".
+  std::vector<std::string> received() {
+    std::vector<std::string> lines = logger().ReceivedLines();
+    std::erase(lines, "");
+    return lines;
+  }
+
+  CVantrelSetupApp app;
+  bool started = false;
+};
+
+// The rows of the dialog as "page|row|field|a|b", groups left out.
+QStringList Rows(QWidget* dialog) {
+  QStringList rows;
+  auto* tree = dialog->findChild<QTreeWidget*>("differences");
+  if (!tree) return rows;
+  for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = tree->topLevelItem(g);
+    for (int r = 0; r < group->childCount(); ++r) {
+      QTreeWidgetItem* row = group->child(r);
+      rows << group->text(0).section(' ', 0, 0) + "|" + row->text(0) + "|" + row->text(1) + "|" + row->text(3) +
+                  "|" + row->text(4);
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+class LoggerMenuTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void checkItemsAreOffByDefaultAndRemembered() {
+    {
+      DemoApp demo;
+      QVERIFY(demo.started);
+      QVERIFY(demo.action("loggerPreviewBeforeSend"));
+      QVERIFY(!demo.action("loggerPreviewBeforeSend")->isChecked());
+      QVERIFY(!demo.action("loggerVerifyAfterSend")->isChecked());
+      demo.action("loggerVerifyAfterSend")->setChecked(true);
+    }
+    DemoApp again;
+    QVERIFY(again.action("loggerVerifyAfterSend")->isChecked());
+    QVERIFY(!again.action("loggerPreviewBeforeSend")->isChecked());
+    again.action("loggerVerifyAfterSend")->setChecked(false);
+  }
+
+  void loggerMenuStandsBetweenViewAndHelp() {
+    DemoApp demo;
+    QStringList titles;
+    for (QAction* menu : demo.frame().menuBar()->actions()) titles << menu->text().remove('&');
+    QCOMPARE(titles, (QStringList{"File", "View", "Logger", "Help"}));
+  }
+
+  void dialogGroupsByPageCountsAndSavesAsText() {
+    const std::vector<Difference> differences{{"System", "", "Name", "Name", "", "Summit"},
+                                              {"Analog", "AIN3", "MEASURE", "a/M", "0", "1"},
+                                              {"System", "", "MeasInterval", "MeasInterval", "60", "30"}};
+    DifferencesDialog dialog(differences, "This document", "Logger", true);
+    QCOMPARE(dialog.findChild<QLabel*>("differenceCount")->text(), QString("3 differences"));
+    auto* tree = dialog.findChild<QTreeWidget*>("differences");
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QString("System (2)"));
+    QVERIFY(tree->isSortingEnabled());
+    QVERIFY(dialog.findChild<QPushButton*>("send"));
+    QVERIFY(dialog.findChild<QPushButton*>("cancel"));
+    QVERIFY(dialog.findChild<QPushButton*>("saveAs"));
+
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(dialog.SaveTo(dir.filePath("d.txt"), error));
+    QFile file(dir.filePath("d.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             QString("This document -> Logger: 3 differences\nSystem / Name:  -> Summit\n"
+                     "Analog / AIN3 / MEASURE: 0 -> 1\nSystem / MeasInterval: 60 -> 30\n"));
+
+    DifferencesDialog compareOnly(differences, "This document", "site.txt", false);
+    QVERIFY(!compareOnly.findChild<QPushButton*>("send"));
+    QVERIFY(compareOnly.findChild<QPushButton*>("close"));
+  }
+
+  void compareWithLoggerListsTheEditAndLeavesTheDocument() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    QStringList rows;
+    modals.answerDialog = [&rows](QWidget* dialog) {
+      rows = Rows(dialog);
+      qobject_cast<QDialog*>(dialog)->reject();
+    };
+    demo.app.Document().Configuration().Lock()->settings.name = "Summit";
+    demo.action("loggerCompareLogger")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!rows.isEmpty(), kJobTimeoutMs);
+    QVERIFY2(rows.contains("System||Name|Summit|"), qPrintable(rows.join("\n")));
+    QCOMPARE(demo.app.Document().Configuration().Lock()->settings.name, std::string("Summit"));
+    QVERIFY(demo.idle());
+    const auto lines = demo.received();
+    QVERIFY(std::find(lines.begin(), lines.end(), "SaveConfig") == lines.end());
+  }
+
+  void compareWithFileListsWhereTheFileDiffers() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    QTemporaryDir dir;
+    QVERIFY(demo.frame().SaveDocument(dir.filePath("site.txt")));
+    demo.app.Document().Configuration().Lock()->settings.measInterval = 30;
+    ModalCatcher modals;
+    QStringList rows;
+    modals.answerDialog = [&rows](QWidget* dialog) {
+      rows = Rows(dialog);
+      qobject_cast<QDialog*>(dialog)->reject();
+    };
+    demo.frame().findChild<LoggerMenu*>()->CompareWithFile(dir.filePath("site.txt"));
+    QCOMPARE(rows, QStringList{"System||MeasInterval|30|0"});
+
+    modals.seen.clear();
+    demo.frame().findChild<LoggerMenu*>()->CompareWithFile(dir.filePath("missing.txt"));
+    QCOMPARE(modals.seen.size(), 1);
+    QVERIFY(modals.seen[0].text.contains("missing.txt"));
+  }
+
+  void previewCancelSendsNothing() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    demo.action("loggerPreviewBeforeSend")->setChecked(true);
+    ModalCatcher modals;  // rejects the dialog: Cancel
+    demo.app.Document().Configuration().Lock()->settings.name = "Summit";
+    demo.send();
+    QTRY_VERIFY_WITH_TIMEOUT(modals.seen.size() == 1, kJobTimeoutMs);
+    QCOMPARE(modals.seen[0].title, QString("Differences"));
+    QVERIFY(demo.idle());
+    const auto lines = demo.received();
+    QVERIFY(std::find(lines.begin(), lines.end(), "Name Summit") == lines.end());
+    QVERIFY(std::find(lines.begin(), lines.end(), "SaveConfig") == lines.end());
+    demo.action("loggerPreviewBeforeSend")->setChecked(false);
+  }
+
+  void sendChangesOnlySendsOnlyThoseLinesAndVerifies() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    demo.action("loggerVerifyAfterSend")->setChecked(true);
+    QVERIFY(demo.retrieve());
+    demo.logger().ClearReceivedLines();
+    ModalCatcher modals;
+    modals.answerDialog = [](QWidget* dialog) {
+      QTest::mouseClick(dialog->findChild<QPushButton*>("send"), Qt::LeftButton);
+    };
+    demo.app.Document().Configuration().Lock()->settings.name = "Summit";
+    demo.action("loggerSendChanges")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(modals.seen.size() == 2, kJobTimeoutMs);
+    QCOMPARE(modals.seen[1].title, QString("Verify After Send"));
+    QCOMPARE(modals.seen[1].text, QString("All 1 changes verified"));
+    QCOMPARE(demo.logger().ConfigValue("Name"), std::string("Summit"));
+    std::vector<std::string> lines = demo.received();
+    // After the retrieve before it: only the changed line, the secure password and the framing.
+    const auto send = std::find(lines.begin(), lines.end(), "Name Summit");
+    QVERIFY(send != lines.end());
+    const auto end = std::find(send, lines.end(), "Exit");
+    QCOMPARE(std::vector<std::string>(send, end),
+             (std::vector<std::string>{"Name Summit", "SecurePassword ", "SaveConfig", "SaveConfig"}));
+    QVERIFY(demo.idle());
+    demo.action("loggerVerifyAfterSend")->setChecked(false);
+  }
+
+  void verifyListsWhatTheLoggerRefused() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    demo.logger().Configure([](LoggerSimSettings& s) { s.refused = {"Name"}; });
+    demo.action("loggerVerifyAfterSend")->setChecked(true);
+    ModalCatcher modals;
+    demo.app.Document().Configuration().Lock()->settings.name = "Summit";
+    demo.send();
+    QTRY_VERIFY_WITH_TIMEOUT(modals.Texts().filter("did not take").size() == 1, kJobTimeoutMs);
+    const QString report = modals.Texts().filter("did not take")[0];
+    QVERIFY2(report.contains("System / Name: Summit -> "), qPrintable(report));
+    QVERIFY(demo.idle());
+    demo.action("loggerVerifyAfterSend")->setChecked(false);
+  }
+
+  void withBothItemsOffSendPutsTheSameLinesOnTheWire() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    demo.app.Document().Configuration().Lock()->settings.name = "Summit";
+    demo.send();
+    QVERIFY(demo.idle());
+    const auto throughTheWindow = demo.received();
+    demo.logger().ClearReceivedLines();
+    // The document's own send, as before the Logger menu (the job's requests need the window
+    // thread, so wait by running the event loop).
+    QVERIFY(demo.app.Document().StartSend());
+    QVERIFY(demo.idle());
+    demo.app.Document().WaitForJob();
+    QCOMPARE(demo.received(), throughTheWindow);
+    QVERIFY(std::find(throughTheWindow.begin(), throughTheWindow.end(), "?") == throughTheWindow.end());
+  }
+};
+
+QTEST_MAIN(LoggerMenuTest)
+#include "test_logger_menu.moc"
