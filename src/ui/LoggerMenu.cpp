@@ -14,7 +14,7 @@
 
 #include "script/ConfigurationCompare.h"
 #include "script/ScriptParser.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/FrameDocument.h"
 #include "ui/MainFrame.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "logger-sim/LoggerSim.h"
-#include "script/SetupDocument.h"
+#include "document/SetupDocument.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/LoggerMenu.h"
 #include "ui/MainFrame.h"
