@@ -113,16 +113,30 @@ SharedConfiguration& CMainFrame::Configuration() { return document_.Configuratio
 DeviceLink& CMainFrame::Link() { return document_.Link(); }
 
 void CMainFrame::CreatePages() {
-  // Page 1 is in front from the start; the others are created hidden, in page order.
-  for (int n = 1; n <= kPageCount; ++n) {
-    CPageView* page = PageFactories()[n - 1](*this);
-    page->setObjectName(QStringLiteral("page%1").arg(n));
-    pages_[n - 1] = page;
-    stack_->addWidget(page);
-    connect(page, &CPageView::edited, this, [this] { SetModified(true); });
-  }
-  current_ = pages_[0];
+  // Page 1 is in front from the start and is the only one built with the window: the others
+  // are built when they are first shown or asked for, so the window appears sooner.
+  current_ = BuildPage(1);
   stack_->setCurrentWidget(current_);
+}
+
+CPageView* CMainFrame::BuildPage(int number) {
+  CPageView* page = PageFactories()[number - 1](*this);
+  page->setObjectName(QStringLiteral("page%1").arg(number));
+  pages_[number - 1] = page;
+  stack_->addWidget(page);
+  connect(page, &CPageView::edited, this, [this] { SetModified(true); });
+  // A page built late shows the document as it is now, as if it had been there all along.
+  if (pagesInitialised_) page->InitialisePage();
+  if (job_) page->SetJobButtonsEnabled(false);
+  return page;
+}
+
+std::vector<CPageView*> CMainFrame::BuiltPages() const {
+  std::vector<CPageView*> built;
+  for (CPageView* page : pages_) {
+    if (page) built.push_back(page);
+  }
+  return built;
 }
 
 void CMainFrame::CreateMenus() {
@@ -266,17 +280,18 @@ void CMainFrame::CreateStatusBar() {
   connect(viewStatusBar_, &QAction::toggled, bar, &QWidget::setVisible);
 }
 
-CPageView* CMainFrame::Page(int number) const {
+CPageView* CMainFrame::Page(int number) {
   if (number < 1 || number > kPageCount) return nullptr;
-  return pages_[number - 1];
+  return pages_[number - 1] ? pages_[number - 1] : BuildPage(number);
 }
 
 void CMainFrame::SwitchPage(int number) {
   CPageView* old = current_;
-  CPageView* next = Page(number);
   if (old) old->StorePage();  // a failed conversion has shown its message; the switch goes on
   if (old) pageActions_[old->PageNumber() - 1]->setChecked(true);
-  if (!old || !next || next == old) return;
+  if (number < 1 || number > kPageCount || !old || number == old->PageNumber()) return;
+  // Built after the store, a new page loads what the page just left holds.
+  CPageView* next = Page(number);
   pageActions_[number - 1]->setChecked(true);
   stack_->setCurrentWidget(next);
   current_ = next;
@@ -286,12 +301,15 @@ void CMainFrame::SwitchPage(int number) {
   next->OnShownInFront();
 }
 
+// A page not built yet has nothing to update, load or store: it reads the configuration when it
+// is built.
 void CMainFrame::UpdateAllPages() {
-  for (CPageView* page : pages_) page->UpdatePage();
+  for (CPageView* page : BuiltPages()) page->UpdatePage();
 }
 
 void CMainFrame::InitialiseAllPages() {
-  for (CPageView* page : pages_) page->InitialisePage();
+  pagesInitialised_ = true;
+  for (CPageView* page : BuiltPages()) page->InitialisePage();
 }
 
 void CMainFrame::ApplyVisibilityRules() {
@@ -370,7 +388,7 @@ QString CMainFrame::IdleStatus() const {
 }
 
 void CMainFrame::EnableJobControls(bool enabled) {
-  for (CPageView* page : pages_) page->SetJobButtonsEnabled(enabled);
+  for (CPageView* page : BuiltPages()) page->SetJobButtonsEnabled(enabled);
   newAction_->setEnabled(enabled);
   openAction_->setEnabled(enabled);
   for (QAction* action : recentActions_) action->setEnabled(enabled && !action->text().isEmpty());
@@ -394,7 +412,7 @@ void CMainFrame::FinishJob(const JobResult& result) {
     SetModified(true);
   }
   // No page keeps a half bar: a job that stopped on an error left its last value.
-  for (CPageView* page : pages_) {
+  for (CPageView* page : BuiltPages()) {
     if (QProgressBar* bar = page->ProgressBar()) bar->setValue(0);
   }
   EnableJobControls(true);
