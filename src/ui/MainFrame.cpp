@@ -443,12 +443,38 @@ bool CMainFrame::ConfirmStopJob() {
 
 bool CMainFrame::NewDocument() {
   if (!document_.NewDocument()) return false;  // a job runs: refused, nothing changes
+  probePending_ = false;
+  ShowNewDocument();
+  return true;
+}
+
+bool CMainFrame::StartDocument() {
+  if (!document_.NewDocumentWithoutProbe()) return false;
+  probePending_ = true;
+  ShowNewDocument();
+  return true;
+}
+
+void CMainFrame::ShowNewDocument() {
   path_.clear();
   if (afterNew_) afterNew_();
   InitialiseAllPages();
   SetModified(false);
   UpdateTitle();
-  return true;
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  // The window is on screen: the probe of the start-up may run now, after this paint.
+  if (probePending_) QTimer::singleShot(0, this, &CMainFrame::FinishStartUp);
+}
+
+void CMainFrame::FinishStartUp() {
+  if (!probePending_ || stopped_) return;
+  probePending_ = false;
+  document_.ProbePortsAndLoadCatalogue();
+  // The pages list the probed ports and the catalogue's sensors, as after New.
+  for (CPageView* page : BuiltPages()) page->RebuildLists();
 }
 
 bool CMainFrame::OpenDocument(const QString& path) {

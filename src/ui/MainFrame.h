@@ -65,6 +65,11 @@ class CMainFrame : public QMainWindow, public PageHost {
 
   // File commands. NewDocument and OpenDocument return false when nothing changed.
   bool NewDocument();
+  // The first New of the program: as NewDocument, but the COM probe and the sensor catalogue
+  // follow once the window has been painted, so that they do not hold up its appearance.
+  bool StartDocument();
+  // True from StartDocument until that probe has run.
+  bool ProbePending() const { return probePending_; }
   bool OpenDocument(const QString& path);
   bool SaveDocument(const QString& path);
   QString DocumentPath() const { return path_; }
@@ -101,6 +106,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   // A setup file dropped on the window is opened, after the unsaved-changes question.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void CreatePages();
@@ -113,6 +119,10 @@ class CMainFrame : public QMainWindow, public PageHost {
   void CreatePageKeys();
   void CreateStatusBar();
   void UpdateTitle();
+  // After New: no file name, every built page shows the new configuration, nothing unsaved.
+  void ShowNewDocument();
+  // The start-up's probe and catalogue, and the lists of the pages that show them.
+  void FinishStartUp();
   void AddRecentFile(const QString& path);
   // A recent file that can no longer be opened leaves the list.
   void ForgetRecentFile(const QString& path);
@@ -153,6 +163,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   std::array<CPageView*, kPageCount> pages_{};  // nullptr until the page is built
   // Set by the first initialisation (New); a page built later initialises itself.
   bool pagesInitialised_ = false;
+  bool probePending_ = false;
   CPageView* current_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   std::array<QAction*, kPageCount> pageActions_{};

@@ -156,6 +156,10 @@ void CPageView::InitialisePage() {
   }
   LoadPage();
   UpdatePage();
+  RebuildLists();
+}
+
+void CPageView::RebuildLists() {
   if (pcCom_) {
     auto config = host_.Configuration().Lock();
     pcCom_->RebuildComList(*config);

@@ -71,7 +71,7 @@ bool CVantrelSetupApp::InitInstance(const StartOptions& options, QString& error)
       configuration_.Lock()->pcLink.comPort = QStringLiteral("COM%1").arg(kDemoComPort).toStdString();
     });
   }
-  if (!frame_->NewDocument()) {
+  if (!frame_->StartDocument()) {
     error = "The first configuration could not be set up.";
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include "model/SharedConfiguration.h"
 #include "script/SetupFile.h"
+#include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/EwsView.h"
 #include "ui/support/FrameFixture.h"
@@ -22,6 +23,12 @@ namespace {
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
 }
 
 int BuiltPages(const CMainFrame& frame) { return frame.findChildren<CPageView*>().size(); }
@@ -42,6 +49,28 @@ class LazyPagesTest : public QObject {
     f.frame->SwitchPage(1);
     f.frame->SwitchPage(6);
     QCOMPARE(BuiltPages(*f.frame), 2);  // built once
+  }
+
+  void theStartUpProbesThePortsAfterTheFirstPaint() {
+    TestDocument document;
+    document.sensors = {Sensor("analog", "PT100", {1})};
+    CMainFrame frame(document);
+    QVERIFY(frame.StartDocument());
+    QVERIFY(frame.ProbePending());
+    QCOMPARE(document.probeCount, 0);
+    auto* analog = qobject_cast<CAnalogView*>(frame.Page(1));
+    QCOMPARE(analog->PcCom()->comPort()->count(), 0);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_COMPARE(document.probeCount, 1);
+    QVERIFY(!frame.ProbePending());
+    // The first page now lists what a New in one step would have shown.
+    QCOMPARE(Items(analog->PcCom()->comPort()), (QStringList{"COM1", "COM10", "COM2"}));
+    QCOMPARE(Items(analog->row(0).sensor), QStringList{"PT100"});
+    QVERIFY(!frame.IsModified());
+    frame.SwitchPage(2);
+    QCOMPARE(Items(frame.Page(2)->PcCom()->comPort()), (QStringList{"COM1", "COM10", "COM2"}));
+    QCOMPARE(document.probeCount, 1);
   }
 
   void aPageBuiltLateShowsTheDocumentAndStoresItsEdits() {
