@@ -16,6 +16,10 @@
 namespace strandix {
 namespace {
 
+// The space on each side of a column header's text: with the grid's spacing, neighbouring
+// headers stay at least four pixels apart.
+constexpr int kHeaderMargin = 1;
+
 enum Column { kInput = 1, kType, kMeasInt, kLogInt, kModemInt, kAlarm, kUnits, kFirstNotify };
 
 const QStringList kTypes = {"NONE", "MORE", "MORE10M", "MORE24H", "LESS", "LESS10M", "LESS24H", "WL1",
@@ -35,13 +39,19 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
   QGridLayout* grid = nullptr;
   QGroupBox* rulesGroup = MakeRowForm(tr("EARLY WARNING SYSTEM"), headers, grid);
   grid->setHorizontalSpacing(2);
-  // The sixteen narrow check-box columns take their width from their headers: a smaller font
-  // keeps the page beside the PC COM panel on a 1024-pixel screen.
-  for (int t = 0; t < kSmsNumbers; ++t) {
-    QLabel* header = HeaderLabel(grid, kFirstNotify + t);
-    QFont font = header->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    header->setFont(font);
+  // The columns are packed to keep the page beside the PC COM panel on a 1024-pixel screen: each
+  // is as wide as its header or its controls, whichever is wider, and a margin on each side of a
+  // header keeps its text apart from its neighbours'. The sixteen check-box headers use a slightly
+  // smaller font; header and boxes are centred in their column, so each header stands over its
+  // boxes.
+  for (int column = kInput; column < kFirstNotify + kSmsNumbers; ++column) {
+    QLabel* header = HeaderLabel(grid, column);
+    header->setContentsMargins(kHeaderMargin, 0, kHeaderMargin, 0);
+    if (column >= kFirstNotify) {
+      QFont font = header->font();
+      font.setPointSizeF(font.pointSizeF() * 0.85);
+      header->setFont(font);
+    }
   }
   const QStringList outputs = NumberedItems("O", kOutputRows, {"0"});
   std::vector<Binding> b;
