@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -101,16 +102,22 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
     }
   }
 
-  // The phone numbers stand below the check-box columns: T1..T8 left, T9..T16 right.
+  // The phone numbers stand below the check-box columns: T1..T8 left, T9..T16 right, each half
+  // a grid of its own, so that Tab runs from T1 to T16.
   auto* phoneGroup = new QGroupBox(tr("SMS Phone Numbers"));
-  auto* phoneGrid = new QGridLayout(phoneGroup);
+  auto* phoneColumns = new QHBoxLayout(phoneGroup);
   constexpr int kPerColumn = kSmsNumbers / 2;
+  std::array<QGridLayout*, 2> phoneGrids{};
+  for (QGridLayout*& half : phoneGrids) {
+    half = new QGridLayout;
+    phoneColumns->addLayout(half);
+  }
   for (int t = 0; t < kSmsNumbers; ++t) {
-    const int column = t / kPerColumn * 2;
+    QGridLayout* phoneGrid = phoneGrids[t / kPerColumn];
     phones_[t] = new QLineEdit;
     phones_[t]->setFixedWidth(120);
-    phoneGrid->addWidget(new QLabel(QStringLiteral("T%1").arg(t + 1)), t % kPerColumn, column);
-    phoneGrid->addWidget(phones_[t], t % kPerColumn, column + 1);
+    phoneGrid->addWidget(new QLabel(QStringLiteral("T%1").arg(t + 1)), t % kPerColumn, 0);
+    phoneGrid->addWidget(phones_[t], t % kPerColumn, 1);
     b.push_back(BindText(phones_[t], [t](LoggerConfiguration& c) -> Text& { return c.smsNumbers[t]; }));
   }
   grid->addWidget(phoneGroup, kEwsRows + 1, kFirstNotify, 1, kSmsNumbers, Qt::AlignLeft | Qt::AlignTop);
