@@ -54,6 +54,8 @@ constexpr const char* kRecentGroup = "Recent File List";
 constexpr const char* kWindowGroup = "Main Window";
 // How long the status bar says that a job succeeded.
 constexpr int kDoneMessageMs = 6000;
+// How soon the start-up's port probe tries again while a job holds the port.
+constexpr int kProbeRetryMs = 200;
 
 using PageFactory = std::function<CPageView*(PageHost&)>;
 
@@ -471,6 +473,11 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
 
 void CMainFrame::FinishStartUp() {
   if (!probePending_ || stopped_) return;
+  if (Link().Busy().Any()) {
+    // The probe would wait for the port a job holds: try again once it has let go.
+    QTimer::singleShot(kProbeRetryMs, this, &CMainFrame::FinishStartUp);
+    return;
+  }
   probePending_ = false;
   document_.ProbePortsAndLoadCatalogue();
   // The pages list the probed ports and the catalogue's sensors, as after New.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "device/DeviceLink.h"
 #include "model/SharedConfiguration.h"
 #include "script/SetupFile.h"
 #include "ui/AnalogView.h"
@@ -60,8 +61,13 @@ class LazyPagesTest : public QObject {
     QCOMPARE(document.probeCount, 0);
     auto* analog = qobject_cast<CAnalogView*>(frame.Page(1));
     QCOMPARE(analog->PcCom()->comPort()->count(), 0);
+    // While the live reader holds the port, the probe waits for it rather than the window.
+    QVERIFY(document.Link().Busy().TrySet(BusyLive));
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTest::qWait(300);
+    QCOMPARE(document.probeCount, 0);
+    document.Link().Busy().Clear(BusyLive);
     QTRY_COMPARE(document.probeCount, 1);
     QVERIFY(!frame.ProbePending());
     // The first page now lists what a New in one step would have shown.
