@@ -233,10 +233,19 @@ CVantrelSetupDoc::CVantrelSetupDoc(SharedConfiguration& configuration, DeviceLin
 CVantrelSetupDoc::~CVantrelSetupDoc() { StopJob(); }
 
 bool CVantrelSetupDoc::OnNewDocument() {
+  if (!OnNewDocumentWithoutProbe()) return false;
+  ProbePortsAndLoadCatalogue();
+  return true;
+}
+
+bool CVantrelSetupDoc::OnNewDocumentWithoutProbe() {
   if (IsBusy()) return false;
   path_.clear();
   ResetToDefaults(*configuration_.Lock());
+  return true;
+}
 
+void CVantrelSetupDoc::ProbePortsAndLoadCatalogue() {
   // Probing opens the ports: wait until a live reader that is still stopping has let go.
   std::array<Flag, kMaxComPort + 1> available{};
   {
@@ -252,7 +261,6 @@ bool CVantrelSetupDoc::OnNewDocument() {
   auto config = configuration_.Lock();
   config->pcLink.comPortAvailable = available;
   config->sensors = catalogue;
-  return true;
 }
 
 bool CVantrelSetupDoc::IsJobRunning() const {

@@ -62,6 +62,11 @@ class CVantrelSetupDoc {
   // File New: false (and nothing changed) while any busy bit is set. Otherwise resets to the
   // defaults, probes COM1..COM255, reloads the sensor catalogue and forgets the file name.
   bool OnNewDocument();
+  // File New in two steps, for a window that appears before the ports are probed: the reset to
+  // the defaults (false, and nothing changed, while any busy bit is set), and later the probe
+  // of COM1..COM255 with the reload of the sensor catalogue.
+  bool OnNewDocumentWithoutProbe();
+  void ProbePortsAndLoadCatalogue();
 
   // File Open: reads the file line by line into the parser over the current configuration.
   // Refused while a device job other than the live reader runs.

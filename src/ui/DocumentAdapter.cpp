@@ -11,6 +11,8 @@ DocumentAdapter::DocumentAdapter(CVantrelSetupDoc& document, GuiJobHost& host)
 SharedConfiguration& DocumentAdapter::Configuration() { return document_.Configuration(); }
 DeviceLink& DocumentAdapter::Link() { return document_.Link(); }
 bool DocumentAdapter::NewDocument() { return document_.OnNewDocument(); }
+bool DocumentAdapter::NewDocumentWithoutProbe() { return document_.OnNewDocumentWithoutProbe(); }
+void DocumentAdapter::ProbePortsAndLoadCatalogue() { document_.ProbePortsAndLoadCatalogue(); }
 
 bool DocumentAdapter::OpenDocument(const std::string& path, std::string& error) {
   const FileResult result = document_.Open(path);

@@ -17,6 +17,8 @@ class DocumentAdapter final : public FrameDocument {
   SharedConfiguration& Configuration() override;
   DeviceLink& Link() override;
   bool NewDocument() override;
+  bool NewDocumentWithoutProbe() override;
+  void ProbePortsAndLoadCatalogue() override;
   bool OpenDocument(const std::string& path, std::string& error) override;
   bool SaveDocument(const std::string& path, std::string& error) override;
   bool StartJob(JobKind job) override;

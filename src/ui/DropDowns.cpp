@@ -34,7 +34,8 @@ class TypedTextEdit : public QLineEdit {
 
 QComboBox* MakeDropDown(const QStringList& items, bool sorted) {
   auto* combo = new QComboBox;
-  combo->setEditable(true);
+  // Giving the line edit makes the box editable; setEditable() first would also build a line
+  // edit to throw away and the popup list ahead of need, which costs start-up time.
   combo->setLineEdit(new TypedTextEdit);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setProperty(kSortedProperty, sorted);

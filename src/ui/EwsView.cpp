@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,10 @@
 
 namespace strandix {
 namespace {
+
+// The space on each side of a column header's text: with the grid's spacing, neighbouring
+// headers stay at least four pixels apart.
+constexpr int kHeaderMargin = 1;
 
 enum Column { kInput = 1, kType, kMeasInt, kLogInt, kModemInt, kAlarm, kUnits, kFirstNotify };
 
@@ -35,13 +40,19 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
   QGridLayout* grid = nullptr;
   QGroupBox* rulesGroup = MakeRowForm(tr("EARLY WARNING SYSTEM"), headers, grid);
   grid->setHorizontalSpacing(2);
-  // The sixteen narrow check-box columns take their width from their headers: a smaller font
-  // keeps the page beside the PC COM panel on a 1024-pixel screen.
-  for (int t = 0; t < kSmsNumbers; ++t) {
-    QLabel* header = HeaderLabel(grid, kFirstNotify + t);
-    QFont font = header->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    header->setFont(font);
+  // The columns are packed to keep the page beside the PC COM panel on a 1024-pixel screen: each
+  // is as wide as its header or its controls, whichever is wider, and a margin on each side of a
+  // header keeps its text apart from its neighbours'. The sixteen check-box headers use a slightly
+  // smaller font; header and boxes are centred in their column, so each header stands over its
+  // boxes.
+  for (int column = kInput; column < kFirstNotify + kSmsNumbers; ++column) {
+    QLabel* header = HeaderLabel(grid, column);
+    header->setContentsMargins(kHeaderMargin, 0, kHeaderMargin, 0);
+    if (column >= kFirstNotify) {
+      QFont font = header->font();
+      font.setPointSizeF(font.pointSizeF() * 0.85);
+      header->setFont(font);
+    }
   }
   const QStringList outputs = NumberedItems("O", kOutputRows, {"0"});
   std::vector<Binding> b;
@@ -91,16 +102,22 @@ CEwsView::CEwsView(PageHost& host, QWidget* parent) : CPageView(6, host, parent)
     }
   }
 
-  // The phone numbers stand below the check-box columns: T1..T8 left, T9..T16 right.
+  // The phone numbers stand below the check-box columns: T1..T8 left, T9..T16 right, each half
+  // a grid of its own, so that Tab runs from T1 to T16.
   auto* phoneGroup = new QGroupBox(tr("SMS Phone Numbers"));
-  auto* phoneGrid = new QGridLayout(phoneGroup);
+  auto* phoneColumns = new QHBoxLayout(phoneGroup);
   constexpr int kPerColumn = kSmsNumbers / 2;
+  std::array<QGridLayout*, 2> phoneGrids{};
+  for (QGridLayout*& half : phoneGrids) {
+    half = new QGridLayout;
+    phoneColumns->addLayout(half);
+  }
   for (int t = 0; t < kSmsNumbers; ++t) {
-    const int column = t / kPerColumn * 2;
+    QGridLayout* phoneGrid = phoneGrids[t / kPerColumn];
     phones_[t] = new QLineEdit;
     phones_[t]->setFixedWidth(120);
-    phoneGrid->addWidget(new QLabel(QStringLiteral("T%1").arg(t + 1)), t % kPerColumn, column);
-    phoneGrid->addWidget(phones_[t], t % kPerColumn, column + 1);
+    phoneGrid->addWidget(new QLabel(QStringLiteral("T%1").arg(t + 1)), t % kPerColumn, 0);
+    phoneGrid->addWidget(phones_[t], t % kPerColumn, 1);
     b.push_back(BindText(phones_[t], [t](LoggerConfiguration& c) -> Text& { return c.smsNumbers[t]; }));
   }
   grid->addWidget(phoneGroup, kEwsRows + 1, kFirstNotify, 1, kSmsNumbers, Qt::AlignLeft | Qt::AlignTop);

@@ -1,5 +1,9 @@
 #include "ui/FormGrid.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace strandix {
 
 QGroupBox* MakeRowForm(const QString& caption, const QStringList& headers, QGridLayout*& grid) {
@@ -47,7 +51,51 @@ QLabel* LabelAt(QGridLayout* grid, int row, int column) {
   return label && !label->text().isEmpty() ? label : nullptr;
 }
 
+// Adds the controls below one layout item: a widget that takes the focus itself, or the
+// controls of its own layout.
+void CollectControls(QLayoutItem* item, QList<QWidget*>& controls);
+
+void CollectFromLayout(QLayout* layout, QList<QWidget*>& controls) {
+  std::vector<std::pair<std::pair<int, int>, QLayoutItem*>> items;
+  auto* grid = qobject_cast<QGridLayout*>(layout);
+  for (int i = 0; i < layout->count(); ++i) {
+    std::pair<int, int> place{0, i};
+    if (grid) {
+      int rowSpan = 0, columnSpan = 0;
+      grid->getItemPosition(i, &place.first, &place.second, &rowSpan, &columnSpan);
+    }
+    items.push_back({place, layout->itemAt(i)});
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : items) CollectControls(entry.second, controls);
+}
+
+void CollectControls(QLayoutItem* item, QList<QWidget*>& controls) {
+  if (QLayout* inner = item->layout()) {
+    CollectFromLayout(inner, controls);
+    return;
+  }
+  QWidget* widget = item->widget();
+  if (!widget) return;
+  if (widget->layout()) {
+    CollectFromLayout(widget->layout(), controls);
+  } else if (widget->focusPolicy() & Qt::TabFocus) {
+    controls << widget;
+  }
+}
+
 }  // namespace
+
+QList<QWidget*> ControlsInLayoutOrder(QWidget* form) {
+  QList<QWidget*> controls;
+  if (form && form->layout()) CollectFromLayout(form->layout(), controls);
+  return controls;
+}
+
+void SetTabChain(const QList<QWidget*>& controls) {
+  for (qsizetype i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
 
 void NameFromGrid(QWidget* control) {
   if (!control || !control->accessibleName().isEmpty() || !control->parentWidget()) return;

@@ -3,6 +3,7 @@
 // channel.
 
 #include <QGridLayout>
+#include <QList>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
@@ -25,5 +26,12 @@ QLabel* AddRowLabel(QGridLayout* grid, int row, const QString& text);
 // the control's buddy. A control with an accessible name already, or outside any grid, keeps
 // what it has.
 void NameFromGrid(QWidget* control);
+
+// The controls that take the focus with Tab, in the order the form shows them: a grid row by
+// row and left to right, a box layout in its order, into group boxes and nested layouts.
+QList<QWidget*> ControlsInLayoutOrder(QWidget* form);
+
+// Chains the controls with QWidget::setTabOrder in the given order.
+void SetTabChain(const QList<QWidget*>& controls);
 
 }  // namespace strandix

@@ -23,6 +23,10 @@ class FrameDocument {
   // A new configuration with default values, the COM probe and the sensor catalogue; false
   // (and nothing changed) while a job or the live measurement runs.
   virtual bool NewDocument() = 0;
+  // New in two steps, for the start-up: the defaults at once, and the COM probe with the sensor
+  // catalogue once the window is on screen. The first is refused as New is.
+  virtual bool NewDocumentWithoutProbe() = 0;
+  virtual void ProbePortsAndLoadCatalogue() = 0;
   // Reads a setup file over the configuration; false with a reason when the file could not be
   // read, false with no reason (and nothing read) while a device job runs.
   virtual bool OpenDocument(const std::string& path, std::string& error) = 0;

@@ -55,6 +55,8 @@ constexpr const char* kRecentGroup = "Recent File List";
 constexpr const char* kWindowGroup = "Main Window";
 // How long the status bar says that a job succeeded.
 constexpr int kDoneMessageMs = 6000;
+// How soon the start-up's port probe tries again while a job holds the port.
+constexpr int kProbeRetryMs = 200;
 
 using PageFactory = std::function<CPageView*(PageHost&)>;
 
@@ -114,16 +116,30 @@ SharedConfiguration& CMainFrame::Configuration() { return document_.Configuratio
 DeviceLink& CMainFrame::Link() { return document_.Link(); }
 
 void CMainFrame::CreatePages() {
-  // Page 1 is in front from the start; the others are created hidden, in page order.
-  for (int n = 1; n <= kPageCount; ++n) {
-    CPageView* page = PageFactories()[n - 1](*this);
-    page->setObjectName(QStringLiteral("page%1").arg(n));
-    pages_[n - 1] = page;
-    stack_->addWidget(page);
-    connect(page, &CPageView::edited, this, [this] { SetModified(true); });
-  }
-  current_ = pages_[0];
+  // Page 1 is in front from the start and is the only one built with the window: the others
+  // are built when they are first shown or asked for, so the window appears sooner.
+  current_ = BuildPage(1);
   stack_->setCurrentWidget(current_);
+}
+
+CPageView* CMainFrame::BuildPage(int number) {
+  CPageView* page = PageFactories()[number - 1](*this);
+  page->setObjectName(QStringLiteral("page%1").arg(number));
+  pages_[number - 1] = page;
+  stack_->addWidget(page);
+  connect(page, &CPageView::edited, this, [this] { SetModified(true); });
+  // A page built late shows the document as it is now, as if it had been there all along.
+  if (pagesInitialised_) page->InitialisePage();
+  if (job_) page->SetJobButtonsEnabled(false);
+  return page;
+}
+
+std::vector<CPageView*> CMainFrame::BuiltPages() const {
+  std::vector<CPageView*> built;
+  for (CPageView* page : pages_) {
+    if (page) built.push_back(page);
+  }
+  return built;
 }
 
 void CMainFrame::CreateMenus() {
@@ -270,17 +286,18 @@ void CMainFrame::CreateStatusBar() {
   connect(viewStatusBar_, &QAction::toggled, bar, &QWidget::setVisible);
 }
 
-CPageView* CMainFrame::Page(int number) const {
+CPageView* CMainFrame::Page(int number) {
   if (number < 1 || number > kPageCount) return nullptr;
-  return pages_[number - 1];
+  return pages_[number - 1] ? pages_[number - 1] : BuildPage(number);
 }
 
 void CMainFrame::SwitchPage(int number) {
   CPageView* old = current_;
-  CPageView* next = Page(number);
   if (old) old->StorePage();  // a failed conversion has shown its message; the switch goes on
   if (old) pageActions_[old->PageNumber() - 1]->setChecked(true);
-  if (!old || !next || next == old) return;
+  if (number < 1 || number > kPageCount || !old || number == old->PageNumber()) return;
+  // Built after the store, a new page loads what the page just left holds.
+  CPageView* next = Page(number);
   pageActions_[number - 1]->setChecked(true);
   stack_->setCurrentWidget(next);
   current_ = next;
@@ -290,12 +307,15 @@ void CMainFrame::SwitchPage(int number) {
   next->OnShownInFront();
 }
 
+// A page not built yet has nothing to update, load or store: it reads the configuration when it
+// is built.
 void CMainFrame::UpdateAllPages() {
-  for (CPageView* page : pages_) page->UpdatePage();
+  for (CPageView* page : BuiltPages()) page->UpdatePage();
 }
 
 void CMainFrame::InitialiseAllPages() {
-  for (CPageView* page : pages_) page->InitialisePage();
+  pagesInitialised_ = true;
+  for (CPageView* page : BuiltPages()) page->InitialisePage();
 }
 
 void CMainFrame::ApplyVisibilityRules() {
@@ -375,7 +395,7 @@ QString CMainFrame::IdleStatus() const {
 }
 
 void CMainFrame::EnableJobControls(bool enabled) {
-  for (CPageView* page : pages_) page->SetJobButtonsEnabled(enabled);
+  for (CPageView* page : BuiltPages()) page->SetJobButtonsEnabled(enabled);
   newAction_->setEnabled(enabled);
   openAction_->setEnabled(enabled);
   for (QAction* action : recentActions_) action->setEnabled(enabled && !action->text().isEmpty());
@@ -399,7 +419,7 @@ void CMainFrame::FinishJob(const JobResult& result) {
     SetModified(true);
   }
   // No page keeps a half bar: a job that stopped on an error left its last value.
-  for (CPageView* page : pages_) {
+  for (CPageView* page : BuiltPages()) {
     if (QProgressBar* bar = page->ProgressBar()) bar->setValue(0);
   }
   EnableJobControls(true);
@@ -430,12 +450,43 @@ bool CMainFrame::ConfirmStopJob() {
 
 bool CMainFrame::NewDocument() {
   if (!document_.NewDocument()) return false;  // a job runs: refused, nothing changes
+  probePending_ = false;
+  ShowNewDocument();
+  return true;
+}
+
+bool CMainFrame::StartDocument() {
+  if (!document_.NewDocumentWithoutProbe()) return false;
+  probePending_ = true;
+  ShowNewDocument();
+  return true;
+}
+
+void CMainFrame::ShowNewDocument() {
   path_.clear();
   if (afterNew_) afterNew_();
   InitialiseAllPages();
   SetModified(false);
   UpdateTitle();
-  return true;
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  // The window is on screen: the probe of the start-up may run now, after this paint.
+  if (probePending_) QTimer::singleShot(0, this, &CMainFrame::FinishStartUp);
+}
+
+void CMainFrame::FinishStartUp() {
+  if (!probePending_ || stopped_) return;
+  if (Link().Busy().Any()) {
+    // The probe would wait for the port a job holds: try again once it has let go.
+    QTimer::singleShot(kProbeRetryMs, this, &CMainFrame::FinishStartUp);
+    return;
+  }
+  probePending_ = false;
+  document_.ProbePortsAndLoadCatalogue();
+  // The pages list the probed ports and the catalogue's sensors, as after New.
+  for (CPageView* page : BuiltPages()) page->RebuildLists();
 }
 
 bool CMainFrame::OpenDocument(const QString& path) {

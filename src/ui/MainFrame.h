@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/PageHost.h"
 
@@ -49,21 +50,27 @@ class CMainFrame : public QMainWindow, public PageHost {
   void ApplyVisibilityRules() override;
   void StartJob(JobKind job) override;
 
-  // Page n (1..10), or nullptr.
-  CPageView* Page(int number) const;
+  // Page n (1..10), or nullptr. A page is built when it is first asked for or shown, and then
+  // shows the configuration as it is at that moment.
+  CPageView* Page(int number);
   int PageCount() const { return static_cast<int>(pages_.size()); }
 
   // Stores the page in front and, for another page number, brings that page to the front.
   void SwitchPage(int number);
-  // Runs the update step of every page, in page order.
+  // Runs the update step of every page built so far, in page order.
   void UpdateAllPages();
-  // Every page loads its controls and rebuilds its lists (after New and Open).
+  // Every page built so far loads its controls and rebuilds its lists (after New and Open).
   void InitialiseAllPages();
   // Sets the progress bar of the page in front (dropped where the page has none).
   void ReportProgress(int position);
 
   // File commands. NewDocument and OpenDocument return false when nothing changed.
   bool NewDocument();
+  // The first New of the program: as NewDocument, but the COM probe and the sensor catalogue
+  // follow once the window has been painted, so that they do not hold up its appearance.
+  bool StartDocument();
+  // True from StartDocument until that probe has run.
+  bool ProbePending() const { return probePending_; }
   bool OpenDocument(const QString& path);
   bool SaveDocument(const QString& path);
   QString DocumentPath() const { return path_; }
@@ -100,14 +107,23 @@ class CMainFrame : public QMainWindow, public PageHost {
   // A setup file dropped on the window is opened, after the unsaved-changes question.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void CreatePages();
+  // Builds page n, adds it to the stack and, once the pages have been initialised, loads it.
+  CPageView* BuildPage(int number);
+  // The pages built so far, in page order.
+  std::vector<CPageView*> BuiltPages() const;
   void CreateMenus();
   void CreateToolBar();
   void CreatePageKeys();
   void CreateStatusBar();
   void UpdateTitle();
+  // After New: no file name, every built page shows the new configuration, nothing unsaved.
+  void ShowNewDocument();
+  // The start-up's probe and catalogue, and the lists of the pages that show them.
+  void FinishStartUp();
   void AddRecentFile(const QString& path);
   // A recent file that can no longer be opened leaves the list.
   void ForgetRecentFile(const QString& path);
@@ -145,7 +161,10 @@ class CMainFrame : public QMainWindow, public PageHost {
  private:
   FrameDocument& document_;
   QStackedWidget* stack_ = nullptr;
-  std::array<CPageView*, kPageCount> pages_{};
+  std::array<CPageView*, kPageCount> pages_{};  // nullptr until the page is built
+  // Set by the first initialisation (New); a page built later initialises itself.
+  bool pagesInitialised_ = false;
+  bool probePending_ = false;
   CPageView* current_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   std::array<QAction*, kPageCount> pageActions_{};

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <array>
+
 #include "ui/DropDowns.h"
 #include "ui/FieldCheck.h"
 
@@ -57,14 +59,22 @@ CModemView::CModemView(PageHost& host, QWidget* parent) : CPageView(8, host, par
   passwordApn = EditBox(true);
 
   auto* group = new QGroupBox(tr("MODEM"));
-  auto* grid = new QGridLayout(group);
-  grid->setHorizontalSpacing(8);
-  grid->setVerticalSpacing(4);
-  // Two columns of labelled fields; each column is label, control, unit.
-  auto addRow = [grid](int column, int line, const QString& label, QWidget* control, const QString& unit = {}) {
-    grid->addWidget(new QLabel(label), line, column * 3);
-    grid->addWidget(control, line, column * 3 + 1, Qt::AlignLeft);
-    if (!unit.isEmpty()) grid->addWidget(new QLabel(unit), line, column * 3 + 2);
+  auto* columns = new QHBoxLayout(group);
+  // Two columns of labelled fields, each a grid of its own (label, control, unit), so that Tab
+  // runs down the left column and then down the right one.
+  std::array<QGridLayout*, 2> grids{};
+  for (QGridLayout*& grid : grids) {
+    grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->setAlignment(Qt::AlignTop);
+    columns->addLayout(grid);
+  }
+  auto addRow = [&grids](int column, int line, const QString& label, QWidget* control, const QString& unit = {}) {
+    QGridLayout* grid = grids[column];
+    grid->addWidget(new QLabel(label), line, 0);
+    grid->addWidget(control, line, 1, Qt::AlignLeft);
+    if (!unit.isEmpty()) grid->addWidget(new QLabel(unit), line, 2);
   };
   auto* onTime = new QWidget;
   auto* onTimeRow = new QHBoxLayout(onTime);
@@ -98,7 +108,7 @@ CModemView::CModemView(PageHost& host, QWidget* parent) : CPageView(8, host, par
   addRow(1, line++, "PasswordConfig", passwordConfig);
   addRow(1, line++, "UserNameApn", userNameApn);
   addRow(1, line++, "PasswordApn", passwordApn);
-  grid->setColumnMinimumWidth(2, 30);
+  grids[0]->setColumnMinimumWidth(2, 30);
 
   WatchField(modemInterval, CheckedField::ModemInterval);
 

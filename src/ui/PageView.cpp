@@ -153,9 +153,17 @@ void CPageView::InitialisePage() {
     // The form is complete now: every bound control takes its name from the labels around it.
     named_ = true;
     for (const Binding& binding : bindings_) NameFromGrid(binding.control);
+    // Tab follows the form as it is laid out, then goes on to the PC COM panel beside it.
+    QList<QWidget*> chain = ControlsInLayoutOrder(widget());
+    if (pcCom_) chain << ControlsInLayoutOrder(pcCom_);
+    SetTabChain(chain);
   }
   LoadPage();
   UpdatePage();
+  RebuildLists();
+}
+
+void CPageView::RebuildLists() {
   if (pcCom_) {
     auto config = host_.Configuration().Lock();
     pcCom_->RebuildComList(*config);

@@ -68,6 +68,8 @@ class CPageView : public QScrollArea {
   // At start-up, after New and after Open: load, update, rebuild the COM list and the page's
   // own lists.
   void InitialisePage();
+  // Rebuilds the COM list and the page's own lists from the configuration (part of the above).
+  void RebuildLists();
   // The page's update step, run by UpdateAllPages.
   virtual void UpdatePage();
 

@@ -39,11 +39,13 @@ CSystemView::CSystemView(PageHost& host, QWidget* parent) : CPageView(7, host, p
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(4);
   int line = 0;
-  // One row: the label, the control, and a unit label after it when there is one.
-  auto addRow = [&](const QString& label, QWidget* control, const QString& unit = {}) {
+  // One row: the label, the control, and a unit label after it when there is one. A control
+  // wider than the boxes (the date, the time) spreads over the unit column, which thus stays
+  // next to the boxes.
+  auto addRow = [&](const QString& label, QWidget* control, const QString& unit = {}, int columns = 1) {
     auto* caption = new QLabel(label);
     grid->addWidget(caption, line, 0);
-    grid->addWidget(control, line, 1, Qt::AlignLeft);
+    grid->addWidget(control, line, 1, 1, columns, Qt::AlignLeft);
     if (!unit.isEmpty()) grid->addWidget(new QLabel(unit), line, 2);
     ++line;
     return caption;
@@ -100,14 +102,14 @@ CSystemView::CSystemView(PageHost& host, QWidget* parent) : CPageView(7, host, p
   dateRow->setContentsMargins(0, 0, 0, 0);
   for (QLineEdit* box : {dateDay, dateMonth, dateYear}) dateRow->addWidget(box);
   dateRow->addStretch(1);
-  addRow("Date", date);
+  addRow("Date", date, {}, 3);
   auto* time = new QWidget;
   auto* timeRow = new QHBoxLayout(time);
   timeRow->setContentsMargins(0, 0, 0, 0);
   for (QLineEdit* box : {timeHour, timeMinute, timeSecond}) timeRow->addWidget(box);
   timeRow->addWidget(setTime);
   timeRow->addStretch(1);
-  addRow("Time", time);
+  addRow("Time", time, {}, 3);
   displaySizeLabel = addRow("DisplaySize", displaySize);
 
   setDefault = new QPushButton(tr("Set Default Config"));

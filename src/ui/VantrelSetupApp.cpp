@@ -42,7 +42,7 @@ bool CVantrelSetupApp::InitInstance(const StartOptions& options, QString& error)
       configuration_.Lock()->pcLink.comPort = port;
     });
   }
-  if (!frame_->NewDocument()) {
+  if (!frame_->StartDocument()) {
     error = "The first configuration could not be set up.";
     return false;
   }

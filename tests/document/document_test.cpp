@@ -74,6 +74,25 @@ TEST_F(DocumentTest, NewProbesEveryPortAndIsRefusedWhileBusy) {
   EXPECT_EQ(probes, 510);
 }
 
+// The desktop's start-up: the defaults first, the probe and the catalogue when the window shows.
+TEST_F(DocumentTest, NewInTwoStepsProbesOnlyInTheSecond) {
+  LoggerConfiguration defaults;
+  ResetToDefaults(defaults);
+  configuration.Lock()->ews[0].type = "DOOR";
+  EXPECT_TRUE(document.OnNewDocumentWithoutProbe());
+  EXPECT_EQ(probes, 255);  // only the fixture's New has probed
+  EXPECT_EQ(configuration.Lock()->ews[0].type, defaults.ews[0].type);
+  configuration.Lock()->pcLink.comPortAvailable[3] = 0;
+  document.ProbePortsAndLoadCatalogue();
+  EXPECT_EQ(probes, 510);
+  EXPECT_EQ(configuration.Lock()->pcLink.comPortAvailable[3], 1);
+  EXPECT_EQ(configuration.Lock()->pcLink.comPortAvailable[4], 0);
+
+  ASSERT_TRUE(link.Busy().TrySet(BusySend));
+  EXPECT_FALSE(document.OnNewDocumentWithoutProbe());
+  link.Busy().Clear(BusySend);
+}
+
 TEST_F(DocumentTest, SaveThenOpenRestoresTheConfiguration) {
   {
     auto config = configuration.Lock();

@@ -1,6 +1,10 @@
 // The early-warning page: the warning box for picked "MORE" and "LESS", the notify boxes, the
 // phone numbers and the checks of its columns.
 #include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -123,6 +127,63 @@ class EwsViewTest : public QObject {
     page->row(6).units->setFocus();
     QTRY_COMPARE(f.modals.Texts(), messages);
     QCOMPARE(field->text(), text);
+  }
+
+  // At 1024 x 600 every T header stands centred over its column of check boxes, no header
+  // touches its neighbour, and the rules fit beside the PC COM panel without scrolling sideways.
+  void headersAreReadableAndAlignedWithTheirColumns() {
+    FrameFixture f;
+    CEwsView* page = ShowEwsPage(f);
+    QCOMPARE(f.frame->size(), QSize(1024, 600));
+    QTRY_COMPARE(page->horizontalScrollBar()->maximum(), 0);
+    QWidget* form = page->row(0).notify[0]->parentWidget();
+    const auto headerOf = [form](QWidget* control) -> QLabel* {
+      // The header is the label in the first row whose column holds the control.
+      QLabel* best = nullptr;
+      for (QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->geometry().bottom() >= control->geometry().top()) continue;
+        const int overlap = std::min(label->geometry().right(), control->geometry().right()) -
+                            std::max(label->geometry().left(), control->geometry().left());
+        if (overlap >= 0 && (!best || label->geometry().top() > best->geometry().top())) best = label;
+      }
+      return best;
+    };
+    // Where a centred header's text stands, whatever the margins of its label.
+    const auto textOf = [](const QLabel* header) {
+      const int width = header->fontMetrics().size(0, header->text()).width();
+      return QRect(header->geometry().center().x() - width / 2, header->y(), width, header->height());
+    };
+    std::vector<QRect> headers;
+    const CEwsView::Row& first = page->row(0);
+    for (QWidget* control : std::initializer_list<QWidget*>{first.input, first.type, first.measInterval,
+                                                            first.logInterval, first.modemInterval,
+                                                            first.alarm, first.units}) {
+      QLabel* header = headerOf(control);
+      QVERIFY(header);
+      headers.push_back(textOf(header));
+    }
+    for (int t = 0; t < kSmsNumbers; ++t) {
+      QCheckBox* box = first.notify[t];
+      QLabel* header = headerOf(box);
+      QVERIFY(header);
+      QCOMPARE(header->text(), QString("T%1").arg(t + 1));
+      QVERIFY(header->font().pointSizeF() >= 0.85 * page->font().pointSizeF() - 0.01);
+      // The header's text is centred over the box's indicator.
+      QStyleOptionButton option;
+      option.initFrom(box);
+      const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                                  .translated(box->pos());
+      const QRect text = textOf(header);
+      QVERIFY2(std::abs(text.center().x() - indicator.center().x()) <= 2, qPrintable(header->text()));
+      headers.push_back(text);
+      for (int r = 1; r < kEwsRows; ++r) {
+        QCOMPARE(page->row(r).notify[t]->geometry().center().x(), box->geometry().center().x());
+      }
+    }
+    // Neighbouring headers keep a gap between their texts.
+    for (std::size_t i = 1; i < headers.size(); ++i) {
+      QVERIFY2(headers[i].left() - headers[i - 1].right() >= 4, qPrintable(QString::number(i)));
+    }
   }
 };
 

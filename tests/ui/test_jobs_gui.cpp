@@ -124,7 +124,9 @@ class JobsGuiTest : public QObject {
     DemoApp demo;
     QVERIFY(demo.started);
     QCOMPARE(demo.frame().Page(1)->PcCom()->comPort()->currentText(), QString("COM200"));
-    QVERIFY(demo.frame().Page(1)->PcCom()->comPort()->findText("COM200") >= 0);
+    // The ports are probed once the window has been painted.
+    QTRY_VERIFY(demo.frame().Page(1)->PcCom()->comPort()->findText("COM200") >= 0);
+    QCOMPARE(demo.frame().Page(1)->PcCom()->comPort()->currentText(), QString("COM200"));
   }
 
   void setupFileOnTheCommandLineIsOpenedAfterTheFirstConfiguration() {
@@ -144,7 +146,8 @@ class JobsGuiTest : public QObject {
     auto* analog = qobject_cast<CAnalogView*>(second.frame().Page(1));
     QVERIFY(analog->row(9).measure->isChecked());
     QCOMPARE(analog->row(9).range->currentText(), QString("78"));
-    QVERIFY(analog->PcCom()->comPort()->count() > 0);
+    QTRY_VERIFY(analog->PcCom()->comPort()->count() > 0);
+    QVERIFY(analog->row(9).measure->isChecked());
     for (int n = 1; n <= kPageCount; ++n) {
       second.frame().SwitchPage(n);
       QCOMPARE(second.frame().PageInFront(), second.frame().Page(n));
@@ -414,6 +417,7 @@ class JobsGuiTest : public QObject {
       s.replyDelay = std::chrono::milliseconds(20);
     });
     QList<QPushButton*> buttons;
+    for (int n = 1; n <= kPageCount; ++n) demo.frame().Page(n);  // every page built
     for (const char* name : {"send", "retrieve", "setDefault", "deleteMemory"}) {
       buttons << demo.frame().findChildren<QPushButton*>(name);
     }

@@ -281,11 +281,14 @@ class MainFrameTest : public QObject {
   void newTwiceKeepsTenPagesAndRefusesWhileBusy() {
     FrameFixture f({Sensor("analog", "PT100", {1})});
     f.frame->NewDocument();
-    QCOMPARE(f.frame->findChildren<CPageView*>().size(), qsizetype(10));
+    // New builds no page: the first stands alone until the others are shown.
+    QCOMPARE(f.frame->findChildren<CPageView*>().size(), qsizetype(1));
     for (int n = 1; n <= 10; ++n) {
       f.frame->SwitchPage(n);
       QCOMPARE(f.frame->PageInFront(), f.frame->Page(n));
     }
+    f.frame->NewDocument();
+    QCOMPARE(f.frame->findChildren<CPageView*>().size(), qsizetype(10));
     QCOMPARE(Items(f.page<CAnalogView>(1)->row(0).sensor), QStringList{"PT100"});
 
     f.frame->SwitchPage(1);

@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
   // The desktop entry's id lets the desktop match the window to its entry and icon; the icon
   // of the icon theme wins, the built-in one serves a program run from its build tree.
   QGuiApplication::setDesktopFileName(STRANDIX_APP_ID);
-  QApplication::setWindowIcon(QIcon::fromTheme(STRANDIX_APP_ID, QIcon(":/icons/256x256.png")));
+  // Looked up once the event loop runs: searching the icon themes would delay the window.
+  QTimer::singleShot(0, &application, [] {
+    QApplication::setWindowIcon(QIcon::fromTheme(STRANDIX_APP_ID, QIcon(":/icons/256x256.png")));
+  });
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Configuration tool for environmental data loggers");

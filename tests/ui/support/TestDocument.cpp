@@ -8,10 +8,21 @@ namespace strandix::test {
 TestDocument::TestDocument() : link_(port_, clock_) {}
 
 bool TestDocument::NewDocument() {
+  if (!NewDocumentWithoutProbe()) return false;
+  ProbePortsAndLoadCatalogue();
+  return true;
+}
+
+bool TestDocument::NewDocumentWithoutProbe() {
   if (link_.Busy().Any()) return false;
   ++newCount;
+  ResetToDefaults(*configuration_.Lock());
+  return true;
+}
+
+void TestDocument::ProbePortsAndLoadCatalogue() {
+  ++probeCount;
   auto config = configuration_.Lock();
-  ResetToDefaults(*config);
   for (int n = 0; n <= kMaxComPort; ++n) {
     config->pcLink.comPortAvailable[n] = availablePorts.count(n) && n != 0 ? 1 : 0;
   }
@@ -19,7 +30,6 @@ bool TestDocument::NewDocument() {
   for (std::size_t i = 0; i < sensors.size() && i < config->sensors.size(); ++i) {
     config->sensors[i] = sensors[i];
   }
-  return true;
 }
 
 bool TestDocument::OpenDocument(const std::string& path, std::string& error) {

@@ -22,6 +22,8 @@ class TestDocument : public FrameDocument {
   SharedConfiguration& Configuration() override { return configuration_; }
   DeviceLink& Link() override { return link_; }
   bool NewDocument() override;
+  bool NewDocumentWithoutProbe() override;
+  void ProbePortsAndLoadCatalogue() override;
   bool OpenDocument(const std::string& path, std::string& error) override;
   bool SaveDocument(const std::string& path, std::string& error) override;
   // Records the job; it "runs" only when acceptJobs is set, until the test clears `running`.
@@ -41,6 +43,7 @@ class TestDocument : public FrameDocument {
   bool running = false;
   JobResult lastResult;
   int newCount = 0;
+  int probeCount = 0;
 
  private:
   SharedConfiguration configuration_;

@@ -1,0 +1,197 @@
+// How long the desktop application takes from its start until its main window is mapped, beside
+// a bare Qt main window as the reference, each started afresh under a virtual X server of the
+// size of a small laptop screen (1024 x 600). Only the time until the map counts; the program is
+// then ended. Without an X server to start (no Xvfb), the benchmarks skip themselves.
+
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kServerTimeout = std::chrono::seconds(10);
+constexpr auto kWindowTimeout = std::chrono::seconds(30);
+
+// Starts a program with the given arguments and extra environment entries ("NAME=value", which
+// take the place of inherited ones of the same name). Returns its process id, or -1.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv,
+            posix_spawn_file_actions_t* actions = nullptr) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) {
+      return entry.substr(0, entry.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+void EndProcess(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+// Waits until `fd` is readable or the deadline passes.
+bool WaitReadable(int fd, Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+}
+
+// A virtual X server of its own, on the first free display, with a client that watches which
+// top-level windows get mapped.
+class VirtualScreen {
+ public:
+  VirtualScreen() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    server_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                     "1024x600x24", "-nolisten", "tcp"},
+                    {}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    const auto deadline = Clock::now() + kServerTimeout;
+    char c = 0;
+    while (server_ > 0 && WaitReadable(pipeFds[0], deadline) && ::read(pipeFds[0], &c, 1) == 1 &&
+           c != '\n') {
+      number += c;
+    }
+    ::close(pipeFds[0]);
+    if (number.empty()) return;
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+    if (display_) {
+      XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+      XSync(display_, True);
+    }
+  }
+  ~VirtualScreen() {
+    if (display_) XCloseDisplay(display_);
+    EndProcess(server_);
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  bool Ready() const { return display_ != nullptr; }
+  const std::string& Name() const { return name_; }
+
+  // Waits for the next top-level window to be mapped; false when none is by the deadline.
+  bool WaitForMappedWindow(Clock::time_point deadline) {
+    while (true) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == MapNotify && !event.xmap.override_redirect) return true;
+      }
+      if (!WaitReadable(ConnectionNumber(display_), deadline)) return false;
+    }
+  }
+
+  // Forgets the events of a program that has been ended.
+  void Drain() {
+    XSync(display_, True);
+  }
+
+ private:
+  pid_t server_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// Starts the program once per iteration and times it until its window is mapped.
+void TimeUntilMapped(benchmark::State& state, const std::vector<std::string>& command) {
+  VirtualScreen screen;
+  if (!screen.Ready()) {
+    state.SkipWithError("no virtual X server (Xvfb) could be started");
+    return;
+  }
+  // A fresh settings store (no remembered geometry or recent files) and a private temporary
+  // folder for what the program leaves behind when it is ended.
+  char pattern[] = "/tmp/strandix-startup-XXXXXX";
+  if (!::mkdtemp(pattern)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::filesystem::path folder = pattern;
+  const std::vector<std::string> env = {
+      "DISPLAY=" + screen.Name(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (folder / "config").string(),
+      "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "TMPDIR=" + folder.string(),
+      "ASAN_OPTIONS=detect_leaks=0"};
+  std::filesystem::create_directory(folder / "runtime");
+  std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+  // The programs' own messages would mix with the results.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const pid_t program = Spawn(command, env, &quiet);
+    if (program < 0) {
+      state.SkipWithError("the program could not be started");
+      break;
+    }
+    const bool mapped = screen.WaitForMappedWindow(start + kWindowTimeout);
+    const auto end = Clock::now();
+    EndProcess(program);
+    screen.Drain();
+    if (!mapped) {
+      state.SkipWithError("the window was not mapped in time");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+void BM_BareQtWindowMapped(benchmark::State& state) { TimeUntilMapped(state, {BARE_WINDOW_PATH}); }
+BENCHMARK(BM_BareQtWindowMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StrandixSetupMapped(benchmark::State& state) {
+  TimeUntilMapped(state, {STRANDIX_SETUP_PATH});
+}
+BENCHMARK(BM_StrandixSetupMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StrandixSetupDemoMapped(benchmark::State& state) {
+  TimeUntilMapped(state, {STRANDIX_SETUP_PATH, "--demo"});
+}
+BENCHMARK(BM_StrandixSetupDemoMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
