@@ -13,6 +13,9 @@ namespace strandix {
 class DeviceLink;
 class SharedConfiguration;
 
+// The file dialogs' filter for setup files.
+inline constexpr const char* kSetupFileFilter = "SetupFiles (*.txt)";
+
 class FrameDocument {
  public:
   virtual ~FrameDocument() = default;

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <utility>
 
+#include "document/SetupDocument.h"
 #include "script/ConfigurationCompare.h"
 #include "script/ScriptParser.h"
-#include "document/SetupDocument.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/FrameDocument.h"
 #include "ui/MainFrame.h"

@@ -50,7 +50,6 @@ namespace {
 
 constexpr const char* kAppTitle = "StrandixSetup";
 constexpr const char* kUntitled = "Untitled";
-constexpr const char* kFileFilter = "SetupFiles (*.txt)";
 constexpr const char* kRecentGroup = "Recent File List";
 constexpr const char* kWindowGroup = "Main Window";
 // How long the status bar says that a job succeeded.
@@ -566,7 +565,7 @@ void CMainFrame::OnFileOpen() {
   if (!MaybeSave()) return;
   const QString path =
       QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(path_).absolutePath(),
-                                   QString::fromLatin1(kFileFilter));
+                                   QString::fromLatin1(kSetupFileFilter));
   if (!path.isEmpty()) OpenDocument(path);
 }
 
@@ -575,7 +574,7 @@ bool CMainFrame::OnFileSave() {
 }
 
 bool CMainFrame::OnFileSaveAs() {
-  QFileDialog dialog(this, tr("Save As"), path_, QString::fromLatin1(kFileFilter));
+  QFileDialog dialog(this, tr("Save As"), path_, QString::fromLatin1(kSetupFileFilter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("txt");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -10,8 +10,9 @@
 
 #include <algorithm>
 
-#include "logger-sim/LoggerSim.h"
+#include "app/gui/DemoLogger.h"
 #include "document/SetupDocument.h"
+#include "logger-sim/LoggerSim.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/LoggerMenu.h"
 #include "ui/MainFrame.h"
@@ -31,13 +32,13 @@ struct DemoApp {
   DemoApp() {
     UseTemporarySettings();
     StartOptions options;
-    options.demo = true;
+    options.comPort = DemoLogger::ComPort();
     QString error;
-    started = app.InitInstance(options, error);
+    started = demo.Start({}, error) && app.InitInstance(options, error);
     if (!started) qWarning() << error;
   }
   CMainFrame& frame() { return *app.MainFrame(); }
-  LoggerSimulator& logger() { return *app.DemoLogger(); }
+  LoggerSimulator& logger() { return demo.Simulator(); }
   QAction* action(const char* name) { return frame().findChild<QAction*>(name); }
   void send() { QTest::mouseClick(frame().Page(1)->PcCom()->sendButton(), Qt::LeftButton); }
   // Reads the logger into the document, as the Retrieve button does.
@@ -60,6 +61,7 @@ struct DemoApp {
     return lines;
   }
 
+  DemoLogger demo;  // outlives the application, as in the program
   CVantrelSetupApp app;
   bool started = false;
 };
