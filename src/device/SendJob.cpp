@@ -34,7 +34,6 @@ const JobProfile kSendProfile{
 struct SendStep {
   Text line;
   std::string_view lineEnd = "\r";
-  bool channel = false;     // channel lines clear only 300 bytes of the reply first
   long waitBefore = 1;
   std::optional<int> position;
 };
@@ -43,10 +42,10 @@ class SendPlan {
  public:
   void Line(Text line, std::optional<int> position = std::nullopt, std::string_view lineEnd = "\r",
             long waitBefore = 1) {
-    steps.push_back({std::move(line), lineEnd, false, waitBefore, position});
+    steps.push_back({std::move(line), lineEnd, waitBefore, position});
   }
-  void ChannelLine(Text line, int position) { steps.push_back({std::move(line), "\r", true, 1, position}); }
-  void Position(int position) { steps.push_back({Text(), "\r", false, 0, position}); }
+  void ChannelLine(Text line, int position) { steps.push_back({std::move(line), "\r", 1, position}); }
+  void Position(int position) { steps.push_back({Text(), "\r", 0, position}); }
 
   std::vector<SendStep> steps;
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/DropDowns.h"
+#include "ui/SettingCaption.h"
 
 namespace strandix {
 namespace {
@@ -75,24 +76,24 @@ CExtraView::CExtraView(PageHost& host, QWidget* parent) : CPageView(10, host, pa
   modemDebug = List({"0", "1"});
 
   RowGroup more(tr("MORE SETTINGS"));
-  more.Add("Latitude", latitude, "Deg");
-  more.Add("Longitude", longitude, "Deg");
-  more.Add("Altitude", altitude, "m");
-  more.Add("PSLevel", psLevel, "m");
-  more.Add("Security", security);
-  more.Add("SecurityPassword", securePassword);
+  more.Add(SettingCaption(&LoggerSettings::latitude), latitude, "Deg");
+  more.Add(SettingCaption(&LoggerSettings::longitude), longitude, "Deg");
+  more.Add(SettingCaption(&LoggerSettings::altitude), altitude, "m");
+  more.Add(SettingCaption(&LoggerSettings::psLevel), psLevel, "m");
+  more.Add(SettingCaption(&LoggerSettings::security), security);
+  more.Add(SettingCaption(&LoggerSettings::securePassword), securePassword);
   RowGroup ftp2(tr("FTP2 SETTINGS"));
-  ftp2.Add("DataFormat2", dataFormat2);
-  ftp2.Add("IP2", ip2);
-  ftp2.Add("UserName2", userName2);
-  ftp2.Add("Password2", password2);
+  ftp2.Add(SettingCaption(&LoggerSettings::dataFormat2), dataFormat2);
+  ftp2.Add(SettingCaption(&LoggerSettings::ip2), ip2);
+  ftp2.Add(SettingCaption(&LoggerSettings::userName2), userName2);
+  ftp2.Add(SettingCaption(&LoggerSettings::password2), password2);
   RowGroup report(tr("DERE39 SETTINGS"));
-  report.Add("WmoId", wmoId);
-  report.Add("IPReport", ipReport);
-  report.Add("ReportServerType", reportServerType);
+  report.Add(SettingCaption(&LoggerSettings::wmoId), wmoId);
+  report.Add(SettingCaption(&LoggerSettings::ipReport), ipReport);
+  report.Add(SettingCaption(&LoggerSettings::reportServerType), reportServerType);
   RowGroup debug(tr("DEBUG SETTINGS"));
-  debug.Add("ReportFile", reportFile);
-  debug.Add("ModemDebug", modemDebug);
+  debug.Add(SettingCaption(&LoggerSettings::reportFile), reportFile);
+  debug.Add(SettingCaption(&LoggerSettings::modemDebug), modemDebug);
 
   auto* memory = new QGroupBox(tr("INTERNAL MEMORY"));
   auto* memoryColumn = new QVBoxLayout(memory);

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "ui/DropDowns.h"
+#include "ui/SettingCaption.h"
 #include "ui/FieldCheck.h"
 
 namespace strandix {
@@ -84,30 +85,30 @@ CModemView::CModemView(PageHost& host, QWidget* parent) : CPageView(8, host, par
   onTimeRow->addStretch(1);
 
   int line = 0;
-  addRow(0, line++, "ModemInterval", modemInterval, "hr");
-  addRow(0, line++, "ModemOnTime", onTime);
-  addRow(0, line++, "ModemOnDuration", modemOnDuration, "min");
-  addRow(0, line++, "ModemPIN", modemPin);
-  addRow(0, line++, "APN", apn);
-  addRow(0, line++, "IP", ip);
-  addRow(0, line++, "EmailFrom", emailFrom);
-  addRow(0, line++, "EmailTo", emailTo);
-  addRow(0, line++, "UserName", userName);
-  addRow(0, line++, "Password", password);
-  addRow(0, line++, "TimeServer", timeServer);
-  addRow(0, line++, "TimeZone", timeZone, "hr");
-  addRow(0, line++, "ModemMode", modemMode);
-  addRow(0, line++, "Attachment", attachment);
-  addRow(0, line++, "NetworkType", networkType);
-  addRow(0, line++, "Operator", networkOperator);
+  addRow(0, line++, SettingCaption(&LoggerSettings::modemInterval), modemInterval, "hr");
+  addRow(0, line++, SettingCaption(&LoggerSettings::modemOnHour), onTime);
+  addRow(0, line++, SettingCaption(&LoggerSettings::modemOnDuration), modemOnDuration, "min");
+  addRow(0, line++, SettingCaption(&LoggerSettings::modemPin), modemPin);
+  addRow(0, line++, SettingCaption(&LoggerSettings::modemNumber), apn);
+  addRow(0, line++, SettingCaption(&LoggerSettings::ip), ip);
+  addRow(0, line++, SettingCaption(&LoggerSettings::emailFrom), emailFrom);
+  addRow(0, line++, SettingCaption(&LoggerSettings::emailTo), emailTo);
+  addRow(0, line++, SettingCaption(&LoggerSettings::userName), userName);
+  addRow(0, line++, SettingCaption(&LoggerSettings::password), password);
+  addRow(0, line++, SettingCaption(&LoggerSettings::timeServer), timeServer);
+  addRow(0, line++, SettingCaption(&LoggerSettings::timeZone), timeZone, "hr");
+  addRow(0, line++, SettingCaption(&LoggerSettings::modemMode), modemMode);
+  addRow(0, line++, SettingCaption(&LoggerSettings::attachment), attachment);
+  addRow(0, line++, SettingCaption(&LoggerSettings::networkType), networkType);
+  addRow(0, line++, SettingCaption(&LoggerSettings::networkOperator), networkOperator);
   line = 0;
-  addRow(1, line++, "SMS Center", smsCenter);
-  addRow(1, line++, "IPConnect", ipConnect);
-  addRow(1, line++, "IPConfig", ipConfig);
-  addRow(1, line++, "UserNameConfig", userNameConfig);
-  addRow(1, line++, "PasswordConfig", passwordConfig);
-  addRow(1, line++, "UserNameApn", userNameApn);
-  addRow(1, line++, "PasswordApn", passwordApn);
+  addRow(1, line++, SettingCaption(&LoggerSettings::smsCenter), smsCenter);
+  addRow(1, line++, SettingCaption(&LoggerSettings::ipConnect), ipConnect);
+  addRow(1, line++, SettingCaption(&LoggerSettings::ipConfig), ipConfig);
+  addRow(1, line++, SettingCaption(&LoggerSettings::userNameConfig), userNameConfig);
+  addRow(1, line++, SettingCaption(&LoggerSettings::passwordConfig), passwordConfig);
+  addRow(1, line++, SettingCaption(&LoggerSettings::userNameApn), userNameApn);
+  addRow(1, line++, SettingCaption(&LoggerSettings::passwordApn), passwordApn);
   grids[0]->setColumnMinimumWidth(2, 30);
 
   WatchField(modemInterval, CheckedField::ModemInterval);

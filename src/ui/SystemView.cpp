@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "ui/DropDowns.h"
+#include "ui/SettingCaption.h"
 #include "ui/FieldCheck.h"
 
 namespace strandix {
@@ -81,36 +82,36 @@ CSystemView::CSystemView(PageHost& host, QWidget* parent) : CPageView(7, host, p
   displaySize = MakeDropDown(kDisplaySizes);
   displaySize->setFixedWidth(150);
 
-  addRow("SN", serialNumber);
-  addRow("Firmware", firmware);
-  addRow("Name", name);
-  addRow("MeasInterval", measInterval, "sec");
-  addRow("MeasDelay", measDelay, "sec");
-  addRow("LogInterval", logInterval, "sec");
-  addRow("RepInterval", repInterval, "sec");
-  addRow("Vref", vref, "mV");
-  addRow("Serial1", serial1, "bps");
-  addRow("Serial2", serial2, "bps");
-  addRow("DataFormat", dataFormat);
-  addRow("RS485", rs485);
-  addRow("RS485Address", rs485Address);
+  addRow(SettingCaption(&LoggerSettings::serialNumber), serialNumber);
+  addRow(SettingCaption(&LoggerSettings::firmware), firmware);
+  addRow(SettingCaption(&LoggerSettings::name), name);
+  addRow(SettingCaption(&LoggerSettings::measInterval), measInterval, "sec");
+  addRow(SettingCaption(&LoggerSettings::measDelay), measDelay, "sec");
+  addRow(SettingCaption(&LoggerSettings::logInterval), logInterval, "sec");
+  addRow(SettingCaption(&LoggerSettings::repInterval), repInterval, "sec");
+  addRow(SettingCaption(&LoggerSettings::vref), vref, "mV");
+  addRow(SettingCaption(&LoggerSettings::serial1), serial1, "bps");
+  addRow(SettingCaption(&LoggerSettings::serial2), serial2, "bps");
+  addRow(SettingCaption(&LoggerSettings::dataFormat), dataFormat);
+  addRow(SettingCaption(&LoggerSettings::rs485), rs485);
+  addRow(SettingCaption(&LoggerSettings::rs485Address), rs485Address);
   addRow("Echo", echo);
   addRow("Poll", poll);
-  addRow("EWS", ews);
+  addRow(SettingCaption(&LoggerSettings::ewsEnabled), ews);
   auto* date = new QWidget;
   auto* dateRow = new QHBoxLayout(date);
   dateRow->setContentsMargins(0, 0, 0, 0);
   for (QLineEdit* box : {dateDay, dateMonth, dateYear}) dateRow->addWidget(box);
   dateRow->addStretch(1);
-  addRow("Date", date, {}, 3);
+  addRow(SettingCaption(&LoggerSettings::dateDay), date, {}, 3);
   auto* time = new QWidget;
   auto* timeRow = new QHBoxLayout(time);
   timeRow->setContentsMargins(0, 0, 0, 0);
   for (QLineEdit* box : {timeHour, timeMinute, timeSecond}) timeRow->addWidget(box);
   timeRow->addWidget(setTime);
   timeRow->addStretch(1);
-  addRow("Time", time, {}, 3);
-  displaySizeLabel = addRow("DisplaySize", displaySize);
+  addRow(SettingCaption(&LoggerSettings::timeHour), time, {}, 3);
+  displaySizeLabel = addRow(SettingCaption(&LoggerSettings::displaySize), displaySize);
 
   setDefault = new QPushButton(tr("Set Default Config"));
   setDefault->setObjectName("setDefault");
