@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/cli/Cli.h"
+#include "app/cli_test_support.h"
 #include "logger-sim/LoggerSim.h"
 
 namespace strandix {
@@ -19,22 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct CliRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
+using cli_testing::CliRun;
+using cli_testing::RunCliInProcess;
+using cli_testing::TestFolder;
 
 class CliDiffTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("strandix-cli-diff-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void StartLogger(LoggerSimSettings settings = {}) {
     settings.liveInterval = 0ms;
     logger_ = std::make_unique<LoggerSimulator>(std::move(settings));
@@ -43,21 +33,11 @@ class CliDiffTest : public ::testing::Test {
 
   // Runs strandix-cli in-process; with a logger running and link set, its device is COM9.
   CliRun Run(std::vector<std::string> args, bool link = true) {
-    args.insert(args.begin(), "strandix-cli");
     if (logger_ && link) args.insert(args.end(), {"--port", "COM9", "--device", logger_->SlavePath()});
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return RunCliInProcess(std::move(args));
   }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return (folder_.Path() / name).string(); }
 
   // Writes a new configuration's setup file with one line replaced.
   std::string FileWith(const std::string& name, const std::string& line, const std::string& replacement) {
@@ -76,7 +56,7 @@ class CliDiffTest : public ::testing::Test {
   }
 
   std::unique_ptr<LoggerSimulator> logger_;
-  fs::path dir_;
+  TestFolder folder_{"strandix-cli-diff-"};
 };
 
 TEST_F(CliDiffTest, FilesThatDifferListEachDifference) {
