@@ -89,7 +89,7 @@ CModemView::CModemView(PageHost& host, QWidget* parent) : CPageView(8, host, par
   addRow(0, line++, SettingCaption(&LoggerSettings::modemOnHour), onTime);
   addRow(0, line++, SettingCaption(&LoggerSettings::modemOnDuration), modemOnDuration, "min");
   addRow(0, line++, SettingCaption(&LoggerSettings::modemPin), modemPin);
-  addRow(0, line++, SettingCaption(&LoggerSettings::modemNumber), apn);
+  addRow(0, line++, SettingCaption(&LoggerSettings::apn), apn);
   addRow(0, line++, SettingCaption(&LoggerSettings::ip), ip);
   addRow(0, line++, SettingCaption(&LoggerSettings::emailFrom), emailFrom);
   addRow(0, line++, SettingCaption(&LoggerSettings::emailTo), emailTo);

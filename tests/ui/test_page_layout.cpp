@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <map>
+#include <string_view>
+
+#include "model/SettingsRegistry.h"
 #include "ui/EwsView.h"
 #include "ui/FieldCheck.h"
 #include "ui/support/FrameFixture.h"
@@ -124,6 +128,22 @@ class PageLayoutTest : public QObject {
         for (QLabel* label : f.frame->Page(page)->findChildren<QLabel*>()) buddied |= label->buddy() == box;
         QVERIFY2(buddied, name);
       }
+    }
+  }
+
+  // Each setting the settings table places on the System, Modem or Extra page has its caption
+  // there as a label.
+  void everySettingOfTheLabelledPagesShowsItsCaption() {
+    FrameFixture f;
+    const std::map<std::string_view, int> pages{{"System", 7}, {"Modem", 8}, {"Extra", 10}};
+    for (const Setting& setting : AllSettings()) {
+      const auto page = pages.find(setting.page);
+      if (page == pages.end() || setting.caption.empty()) continue;
+      f.frame->SwitchPage(page->second);
+      QStringList captions;
+      for (QLabel* label : f.frame->Page(page->second)->findChildren<QLabel*>()) captions << label->text();
+      const QString caption = QString::fromUtf8(setting.caption.data(), static_cast<qsizetype>(setting.caption.size()));
+      QVERIFY2(captions.contains(caption), qPrintable(caption));
     }
   }
 
