@@ -16,15 +16,6 @@ using namespace strandix::test;
 
 namespace {
 
-QAction* MenuAction(QMainWindow* window, const QString& text) {
-  for (QAction* menu : window->menuBar()->actions()) {
-    for (QAction* item : menu->menu()->actions()) {
-      if (item->text() == text) return item;
-    }
-  }
-  return nullptr;
-}
-
 QWidget* Named(QWidget* page, const QString& name) {
   for (QWidget* widget : page->findChildren<QWidget*>()) {
     if (widget->accessibleName() == name) return widget;

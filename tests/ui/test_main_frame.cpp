@@ -30,15 +30,6 @@ QStringList Items(const QComboBox* combo) {
   return items;
 }
 
-QAction* MenuAction(QMainWindow* window, const QString& text) {
-  for (QAction* menu : window->menuBar()->actions()) {
-    for (QAction* item : menu->menu()->actions()) {
-      if (item->text() == text) return item;
-    }
-  }
-  return nullptr;
-}
-
 // Adds a number box bound to a field to a page, as a page with number fields declares it.
 QLineEdit* AddNumberBox(CPageView* page, Binding (*bind)(QLineEdit*, FieldAccess<std::int32_t>),
                         FieldAccess<std::int32_t> field) {

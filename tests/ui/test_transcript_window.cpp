@@ -27,7 +27,7 @@ using namespace strandix::test;
 
 namespace {
 
-QAction* MenuAction(QMainWindow* window, const QString& objectName) {
+QAction* MenuActionNamed(QMainWindow* window, const QString& objectName) {
   for (QAction* menu : window->menuBar()->actions()) {
     for (QAction* item : menu->menu()->actions()) {
       if (item->objectName() == objectName) return item;
@@ -87,10 +87,10 @@ class TranscriptWindowTest : public QObject {
 
   void menusOpenTheTranscriptBesideTheWindowAndTheDiagnosis() {
     FrameFixture f;
-    QAction* diagnose = MenuAction(f.frame.get(), "helpDiagnosePort");
+    QAction* diagnose = MenuActionNamed(f.frame.get(), "helpDiagnosePort");
     QVERIFY(diagnose != nullptr);
     QCOMPARE(diagnose->text(), QString("&Diagnose Port..."));
-    QAction* view = MenuAction(f.frame.get(), "viewTranscript");
+    QAction* view = MenuActionNamed(f.frame.get(), "viewTranscript");
     QVERIFY(view != nullptr);
     QCOMPARE(view->text(), QString("&Transcript"));
     f.document.Link().GetTranscript().Begin("Send");

@@ -21,15 +21,6 @@ using namespace strandix::test;
 
 namespace {
 
-QAction* MenuAction(QMainWindow* window, const QString& text) {
-  for (QAction* menu : window->menuBar()->actions()) {
-    for (QAction* item : menu->menu()->actions()) {
-      if (item->text() == text) return item;
-    }
-  }
-  return nullptr;
-}
-
 QByteArray FileContent(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,10 +1,23 @@
 #include "ui/support/FrameFixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QCoreApplication>
 #include <QTest>
 
 namespace strandix::test {
+
+QAction* MenuAction(QMainWindow* window, const QString& text) {
+  for (QAction* menu : window->menuBar()->actions()) {
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->text() == text) return item;
+    }
+  }
+  return nullptr;
+}
 
 void UseTemporarySettings() {
   static QTemporaryDir dir;

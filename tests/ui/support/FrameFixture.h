@@ -10,12 +10,17 @@
 #include "ui/MainFrame.h"
 #include "ui/PageView.h"
 
+class QAction;
 class QComboBox;
+class QMainWindow;
 
 namespace strandix::test {
 
 // Points the settings store at a temporary folder, once per test program.
 void UseTemporarySettings();
+
+// The item of the window's menus with this text ("&New"), or nullptr.
+QAction* MenuAction(QMainWindow* window, const QString& text);
 
 struct FrameFixture {
   explicit FrameFixture(std::vector<SensorEntry> sensors = {});
