@@ -17,6 +17,8 @@
 #include "logger-sim/LoggerSim.h"
 #include "logger-sim/Ser2netServer.h"
 
+#include "SilentHost.h"
+
 namespace strandix {
 namespace {
 
@@ -63,16 +65,6 @@ class CountingLink final : public SerialLink {
  private:
   SerialLink& inner_;
   Clock::Duration& imposed_;
-};
-
-class SilentHost final : public JobHost {
- public:
-  void ReportProgress(int) override {}
-  void ShowFinalMessage(const FinalMessage& message) override { failed = failed || !message.text.empty(); }
-  void ShowFailedCommands(const std::vector<std::string>&) override { failed = true; }
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
-  void PostRefreshAfterJob() override {}
-  bool failed = false;
 };
 
 enum class Path { PseudoTerminal, Rfc2217 };

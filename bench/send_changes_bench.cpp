@@ -11,20 +11,12 @@
 #include "device/RoutedSerialPort.h"
 #include "logger-sim/LoggerSim.h"
 
+#include "SilentHost.h"
+
 namespace strandix {
 namespace {
 
 using namespace std::chrono_literals;
-
-class SilentHost final : public JobHost {
- public:
-  void ReportProgress(int) override {}
-  void ShowFinalMessage(const FinalMessage& message) override { failed = failed || !message.text.empty(); }
-  void ShowFailedCommands(const std::vector<std::string>&) override { failed = true; }
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
-  void PostRefreshAfterJob() override {}
-  bool failed = false;
-};
 
 // A logger, and the document holding its configuration as a retrieve read it.
 struct Rig {
