@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/ChannelSchemas.h"
 #include "model/SharedConfiguration.h"
 #include "ui/DropDowns.h"
 #include "ui/FormGrid.h"
@@ -18,7 +19,7 @@ namespace {
 
 enum Column { kMeasure = 1, kVect, kPolarity, kRange, kRatio, kOutput, kSensor, kPoly };
 
-const QStringList kRangeItems = {"2500", "1250", "625", "312", "156", "78", "39", "19"};
+const QStringList kRangeItems = CodeNames(kRangeCodes);
 
 // The RANGE item a catalogue range text selects; the catalogue writes the third as "635mV".
 QString RangeItemFor(std::string_view catalogueRange) {
@@ -62,7 +63,7 @@ void CAnalogView::BuildRow(int index, QGridLayout* grid) {
     r.rangeCaption = new QLabel(QStringLiteral("2500mV"));
     grid->addWidget(r.rangeCaption, line, kRange, Qt::AlignCenter);
   } else {
-    r.polarity = MakeDropDown({"BIP", "UNIP"});
+    r.polarity = MakeDropDown(CodeNames(kPolarityCodes));
     r.polarity->setMinimumWidth(80);
     grid->addWidget(r.polarity, line, kPolarity);
     r.range = MakeDropDown(kRangeItems);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "model/ChannelSchemas.h"
 #include "model/SharedConfiguration.h"
 #include "ui/DropDowns.h"
 #include "ui/FormGrid.h"
@@ -14,7 +15,7 @@ namespace strandix {
 namespace {
 
 enum Column { kMeasure = 1, kType, kOutput, kSensor, kPoly };
-const QStringList kTypes = {"FREQ", "COUNT", "TIME"};
+const QStringList kTypes = CodeNames(kDigitalTypeCodes);
 
 }  // namespace
 

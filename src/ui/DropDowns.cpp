@@ -84,6 +84,19 @@ QLineEdit* MakeMaskedBox() {
   return box;
 }
 
+QStringList CodeNames(CodeList codes) {
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(codes.size()));
+  for (const Code& code : codes) names << QString::fromUtf8(code.name.data(), static_cast<qsizetype>(code.name.size()));
+  return names;
+}
+
+QStringList DataFormatItems() {
+  QStringList items = CodeNames(kDataFormatCodes);
+  items.insert(items.indexOf(QStringLiteral("CSV")) + 1, QStringLiteral("2"));
+  return items;
+}
+
 QStringList NumberedItems(const QString& prefix, int count, const QStringList& first) {
   QStringList items = first;
   for (int n = 1; n <= count; ++n) items << prefix + QString::number(n);

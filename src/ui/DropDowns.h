@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include "model/SettingsRegistry.h"
+
 namespace strandix {
 
 // A drop-down with an edit field: the list offers choices, the user may type any text.
@@ -25,6 +27,13 @@ QLineEdit* MakeReadOnlyBox();
 
 // An edit box that shows a placeholder character for every character of its text.
 QLineEdit* MakeMaskedBox();
+
+// The names of a code list, in its order: the items of the drop-down that offers it.
+QStringList CodeNames(CodeList codes);
+
+// The data formats a page offers: the named formats with the unnamed format "2" after "CSV",
+// which the logger knows and a script carries unchanged.
+QStringList DataFormatItems();
 
 // "O1".."On" after the given first items.
 QStringList NumberedItems(const QString& prefix, int count, const QStringList& first = {});

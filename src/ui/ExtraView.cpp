@@ -65,13 +65,13 @@ CExtraView::CExtraView(PageHost& host, QWidget* parent) : CPageView(10, host, pa
   psLevel = EditBox();
   security = List({"0", "1"});
   securePassword = EditBox(true);
-  dataFormat2 = List({"Default", "CSV", "2", "JSON", "InfoClimat", "SPM01"});
+  dataFormat2 = List(DataFormatItems());
   ip2 = EditBox();
   userName2 = EditBox();
   password2 = EditBox(true);
   wmoId = EditBox();
   ipReport = EditBox();
-  reportServerType = List({"UDP", "TCPIP", "HTTP"});
+  reportServerType = List(CodeNames(kReportServerTypeCodes));
   reportFile = List({"0", "1"});
   modemDebug = List({"0", "1"});
 

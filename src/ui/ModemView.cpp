@@ -47,7 +47,7 @@ CModemView::CModemView(PageHost& host, QWidget* parent) : CPageView(8, host, par
   password = EditBox(true);
   timeServer = EditBox();
   timeZone = EditBox();
-  modemMode = List({"EMAIL", "FTP"});
+  modemMode = List(CodeNames(kModemModeCodes));
   attachment = List({"0", "1"});
   networkType = List({"2G", "3G", "4G", "NBIOT", "CATM", "ALL"});
   networkOperator = EditBox();

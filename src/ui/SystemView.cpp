@@ -17,8 +17,8 @@ namespace strandix {
 namespace {
 
 const QStringList kBaudRates = {"300", "1200", "2400", "9600", "19200", "38400", "57600", "115200"};
-const QStringList kDataFormats = {"Default", "CSV", "2", "JSON", "InfoClimat", "SPM01"};
-const QStringList kDisplaySizes = {"Small (6 lines)", "Medium (3 lines)", "Large (1 line)"};
+const QStringList kDataFormats = DataFormatItems();
+const QStringList kDisplaySizes = CodeNames(kDisplaySizeCodes);
 
 QLineEdit* EditBox(int width = 150) {
   auto* box = new QLineEdit;

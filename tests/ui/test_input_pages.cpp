@@ -18,12 +18,6 @@ using namespace strandix::test;
 
 namespace {
 
-QStringList Items(const QComboBox* combo) {
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-  return items;
-}
-
 bool Shown(QWidget* widget) { return widget && widget->isVisible(); }
 
 SensorEntry AnalogSensor(const std::string& name, std::vector<int> rows, std::string polarity,

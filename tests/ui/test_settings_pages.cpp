@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include "model/SharedConfiguration.h"
+#include "ui/AnalogView.h"
+#include "ui/DigitalView.h"
 #include "ui/ExtraView.h"
 #include "ui/ModemView.h"
 #include "ui/SystemView.h"
@@ -34,6 +36,26 @@ class SettingsPagesTest : public QObject {
 
  private slots:
   void initTestCase() { UseTemporarySettings(); }
+
+  // Every drop-down of a coded list offers the page's items, in the page's order.
+  void codedDropDownsOfferThePagesItems() {
+    FrameFixture f;
+    const QStringList dataFormats{"Default", "CSV", "2", "JSON", "InfoClimat", "SPM01"};
+    const struct {
+      QComboBox* combo;
+      QStringList items;
+    } cases[] = {
+        {Show<CAnalogView>(f, 1)->row(11).range, {"2500", "1250", "625", "312", "156", "78", "39", "19"}},
+        {Show<CAnalogView>(f, 1)->row(11).polarity, {"BIP", "UNIP"}},
+        {Show<CDigitalView>(f, 2)->row(0).type, {"FREQ", "COUNT", "TIME"}},
+        {Show<CSystemView>(f, 7)->dataFormat, dataFormats},
+        {Show<CSystemView>(f, 7)->displaySize, {"Small (6 lines)", "Medium (3 lines)", "Large (1 line)"}},
+        {Show<CModemView>(f, 8)->modemMode, {"EMAIL", "FTP"}},
+        {Show<CExtraView>(f, 10)->dataFormat2, dataFormats},
+        {Show<CExtraView>(f, 10)->reportServerType, {"UDP", "TCPIP", "HTTP"}},
+    };
+    for (const auto& c : cases) QCOMPARE(Items(c.combo), c.items);
+  }
 
   // ---- system page ------------------------------------------------------------------------
 

@@ -10,6 +10,12 @@
 
 namespace strandix::test {
 
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
 QAction* MenuAction(QMainWindow* window, const QString& text) {
   for (QAction* menu : window->menuBar()->actions()) {
     for (QAction* item : menu->menu()->actions()) {

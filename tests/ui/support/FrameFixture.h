@@ -1,6 +1,7 @@
 #pragma once
 // A main window on a TestDocument, shown offscreen, with a fresh settings store.
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,6 +19,9 @@ namespace strandix::test {
 
 // Points the settings store at a temporary folder, once per test program.
 void UseTemporarySettings();
+
+// The texts of a drop-down's items, in order.
+QStringList Items(const QComboBox* combo);
 
 // The item of the window's menus with this text ("&New"), or nullptr.
 QAction* MenuAction(QMainWindow* window, const QString& text);
