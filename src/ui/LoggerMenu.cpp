@@ -132,7 +132,7 @@ void LoggerMenu::StartRetrieve(Step step) {
   if (!document_.StartRetrieveLoggerCopy()) return;  // refused silently: a job runs
   step_ = step;
   SetRunning(true);
-  frame_.statusBar()->showMessage(tr("Reading the logger's configuration..."));
+  frame_.statusBar()->showMessage(tr("Reading the logger's configuration on %1...").arg(frame_.JobPort()));
 }
 
 void LoggerMenu::StartSend(std::optional<LoggerConfiguration> loggerState, std::optional<std::size_t> changes) {
@@ -146,7 +146,8 @@ void LoggerMenu::StartSend(std::optional<LoggerConfiguration> loggerState, std::
   }
   step_ = Step::Send;
   SetRunning(true);
-  frame_.statusBar()->showMessage(loggerState ? tr("Sending the changes...") : tr("Sending configuration..."));
+  frame_.statusBar()->showMessage((loggerState ? tr("Sending the changes to %1...") : tr("Sending configuration to %1..."))
+                               .arg(frame_.JobPort()));
 }
 
 void LoggerMenu::Watch() {
@@ -157,6 +158,7 @@ void LoggerMenu::Watch() {
 
 void LoggerMenu::SetRunning(bool running) {
   for (QAction* action : {compareLogger_, sendChanges_}) action->setEnabled(!running);
+  frame_.SetMenuJobRunning(running);
   if (running) {
     watch_->start();
   } else {

@@ -129,7 +129,7 @@ CPageView* CMainFrame::BuildPage(int number) {
   connect(page, &CPageView::edited, this, [this] { SetModified(true); });
   // A page built late shows the document as it is now, as if it had been there all along.
   if (pagesInitialised_) page->InitialisePage();
-  if (job_) page->SetJobButtonsEnabled(false);
+  if (JobRunning()) page->SetJobButtonsEnabled(false);
   return page;
 }
 
@@ -401,6 +401,19 @@ void CMainFrame::EnableJobControls(bool enabled) {
   if (enabled) UpdateRecentMenu();
 }
 
+void CMainFrame::SetMenuJobRunning(bool running) {
+  menuJob_ = running;
+  if (!running) ClearProgressBars();
+  EnableJobControls(!running);
+}
+
+// No page keeps a half bar: a job that stopped on an error left its last value.
+void CMainFrame::ClearProgressBars() {
+  for (CPageView* page : BuiltPages()) {
+    if (QProgressBar* bar = page->ProgressBar()) bar->setValue(0);
+  }
+}
+
 void CMainFrame::WatchJob() {
   if (document_.JobRunning()) return;
   jobWatch_->stop();
@@ -417,10 +430,7 @@ void CMainFrame::FinishJob(const JobResult& result) {
   if (succeeded && (job.kind == JobKind::Retrieve || job.kind == JobKind::SetDefault)) {
     SetModified(true);
   }
-  // No page keeps a half bar: a job that stopped on an error left its last value.
-  for (CPageView* page : BuiltPages()) {
-    if (QProgressBar* bar = page->ProgressBar()) bar->setValue(0);
-  }
+  ClearProgressBars();
   EnableJobControls(true);
   statusBar()->showMessage(IdleStatus());
   if (!succeeded || !result.failedCommands.empty()) return;  // its message box said why
@@ -621,12 +631,12 @@ void CMainFrame::SaveWindowState() const {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  if (!job_ && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!JobRunning() && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
-  if (job_ || path.isEmpty()) return;
+  if (JobRunning() || path.isEmpty()) return;
   event->acceptProposedAction();
   if (MaybeSave()) OpenDocument(path);
 }
@@ -704,7 +714,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (job_ && document_.JobRunning()) {
+  if (JobRunning() && document_.JobRunning()) {
     if (!ConfirmStopJob()) {
       event->ignore();
       return;

@@ -82,8 +82,11 @@ class CMainFrame : public QMainWindow, public PageHost {
   // With unsaved changes, asks "Save changes to x.txt?" and saves when told to. True when the
   // caller may go on (saved, discarded or nothing to save), false on Cancel or a failed save.
   bool MaybeSave(bool withCancel = true);
-  // True while a job started from this window runs.
-  bool JobRunning() const { return job_.has_value(); }
+  // True while a job started from this window or its Logger menu runs.
+  bool JobRunning() const { return job_.has_value() || menuJob_; }
+  // The Logger menu runs its own jobs: while one runs, the job controls are disabled as for any
+  // job, and when it ends no page keeps a half progress bar.
+  void SetMenuJobRunning(bool running);
   // The COM port of the running job (as the configuration named it when the job started).
   QString JobPort() const;
   QStringList RecentFiles() const { return recent_; }
@@ -144,6 +147,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   // Runs while a started job is under way; notices its end.
   void WatchJob();
   void FinishJob(const JobResult& result);
+  void ClearProgressBars();
   // While a job runs its job buttons, New, Open and the recent files are disabled.
   void EnableJobControls(bool enabled);
   // "Ready", or what the running job does.
@@ -185,6 +189,7 @@ class CMainFrame : public QMainWindow, public PageHost {
     QElapsedTimer clock;
   };
   std::optional<RunningJob> job_;
+  bool menuJob_ = false;
   QTimer* jobWatch_ = nullptr;
   std::function<void()> afterNew_;
   QDialog* transcriptWindow_ = nullptr;

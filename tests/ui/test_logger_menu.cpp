@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -155,6 +157,29 @@ class LoggerMenuTest : public QObject {
     QVERIFY(demo.idle());
     const auto lines = demo.received();
     QVERIFY(std::find(lines.begin(), lines.end(), "SaveConfig") == lines.end());
+  }
+
+  // A job of the menu holds the window's job controls as any job does, and gives them back.
+  void aMenuJobDisablesTheJobControlsUntilItEnds() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    ModalCatcher modals;
+    modals.answerDialog = [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); };
+    demo.logger().Configure([](LoggerSimSettings& s) { s.replyDelay = std::chrono::milliseconds(20); });
+    QPushButton* send = demo.frame().Page(1)->PcCom()->sendButton();
+    QAction* newAction = demo.action("fileNew");
+    QVERIFY(newAction);
+    demo.action("loggerCompareLogger")->trigger();
+    QVERIFY(demo.frame().JobRunning());
+    QVERIFY(!send->isEnabled());
+    QVERIFY(!newAction->isEnabled());
+    const QString status = demo.frame().statusBar()->currentMessage();
+    QVERIFY2(status.contains("COM200"), qPrintable(status));
+    QVERIFY(demo.idle());
+    QVERIFY(!demo.frame().JobRunning());
+    QVERIFY(send->isEnabled());
+    QVERIFY(newAction->isEnabled());
+    QCOMPARE(demo.frame().Page(1)->PcCom()->progress()->value(), 0);
   }
 
   void compareWithFileListsWhereTheFileDiffers() {
