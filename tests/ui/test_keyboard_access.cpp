@@ -107,6 +107,25 @@ class KeyboardAccessTest : public QObject {
     QVERIFY(again.frame->close());
   }
 
+  void toolbarPlaceIsKeptBetweenRuns() {
+    {
+      FrameFixture f;
+      auto* bar = f.frame->findChild<QToolBar*>("pageToolBar");
+      QVERIFY(bar);
+      f.frame->addToolBar(Qt::LeftToolBarArea, bar);
+      QVERIFY(f.frame->close());
+    }
+    {
+      FrameFixture again;
+      auto* bar = again.frame->findChild<QToolBar*>("pageToolBar");
+      QCOMPARE(again.frame->toolBarArea(bar), Qt::LeftToolBarArea);
+      again.frame->addToolBar(Qt::TopToolBarArea, bar);
+      QVERIFY(again.frame->close());
+    }
+    FrameFixture back;
+    QCOMPARE(back.frame->toolBarArea(back.frame->findChild<QToolBar*>("pageToolBar")), Qt::TopToolBarArea);
+  }
+
   void droppedSetupFileIsOpened() {
     FrameFixture f;
     QTemporaryDir dir;
