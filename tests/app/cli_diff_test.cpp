@@ -128,6 +128,24 @@ TEST_F(CliDiffTest, ChangesOnlySendWithVerify) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Name "), 0);
 }
 
+TEST_F(CliDiffTest, ChangesOnlySendWithNothingToChangeSendsNothing) {
+  StartLogger();
+  ASSERT_EQ(Run({"retrieve", "-o", Path("logger.txt")}).status, 0);
+
+  logger_->ClearReceivedLines();
+  const CliRun run = Run({"send", Path("logger.txt"), "--changes-only", "--verify"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("nothing was sent"), std::string::npos) << run.err;
+  const auto lines = logger_->ReceivedLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SaveConfig"), 0);
+
+  // Setting the clock is a change of its own: the send goes ahead.
+  const CliRun clock = Run({"send", Path("logger.txt"), "--changes-only", "--set-time"});
+  EXPECT_EQ(clock.status, 0) << clock.err;
+  const auto after = logger_->ReceivedLines();
+  EXPECT_GT(std::count(after.begin(), after.end(), "SaveConfig"), 0);
+}
+
 TEST_F(CliDiffTest, VerifyListsWhatTheLoggerRefused) {
   LoggerSimSettings settings;
   settings.refused = {"MeasInterval"};

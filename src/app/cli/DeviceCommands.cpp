@@ -99,6 +99,12 @@ void RunCheckedSend(CliContext& context, const DeviceOptions& options, CliSessio
     const LoggerConfiguration before = *document.LoggerCopy().Lock();
     changes = CompareConfigurations(sent, before).size();
     context.err << "strandix-cli: " << changes << (changes == 1 ? " change" : " changes") << " to send\n";
+    // Nothing to change and no clock to set: the logger is left alone, as the desktop leaves it,
+    // rather than rewriting its stored configuration with what it already holds.
+    if (changes == 0 && !options.setTime && !options.setSystemTime) {
+      context.err << "strandix-cli: the logger already holds this configuration; nothing was sent\n";
+      return;
+    }
     document.StartSendChanges(before);
   } else {
     document.StartSend();
