@@ -473,6 +473,12 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   // The window is on screen: the probe of the start-up may run now, after this paint.
   if (probePending_) QTimer::singleShot(0, this, &CMainFrame::FinishStartUp);
+  if (!painted_) {
+    // The children are painted after the window itself, in the same pass: the signal waits for
+    // the pass to end.
+    painted_ = true;
+    QTimer::singleShot(0, this, &CMainFrame::firstPainted);
+  }
 }
 
 void CMainFrame::FinishStartUp() {
