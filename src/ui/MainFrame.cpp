@@ -97,8 +97,10 @@ CMainFrame::CMainFrame(FrameDocument& document, QWidget* parent)
   setCentralWidget(stack_);
   CreateMenus();
   CreateToolBar();
-  CreateStatusBar();
+  // The page before the status bar: the status bar measures its text at once, and building the
+  // page first gives the font set-up time to finish elsewhere.
   CreatePages();
+  CreateStatusBar();
   CreatePageKeys();
   LoadRecentFiles();
   UpdateTitle();

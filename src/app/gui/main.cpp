@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <QThread>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "app/gui/DemoLogger.h"
 #include "ui/LiveView.h"
@@ -120,6 +122,11 @@ int main(int argc, char** argv) {
                     "folder"});
   parser.addPositionalArgument("file", "A setup file to open at start-up.", "[FILE.txt]");
   parser.process(application);
+  // The system's font set-up (its configuration files and font list) is read on a helper
+  // thread while the window is being built; the window's first text would otherwise wait for
+  // it. The font database lets one reader in at a time, so text measured before the reading is
+  // done waits for it instead of reading it twice.
+  const std::jthread fontSetUp([] { QFontDatabase::families(); });
 
   strandix::StartOptions options;
   if (!parser.positionalArguments().isEmpty()) options.setupFile = parser.positionalArguments().first();
