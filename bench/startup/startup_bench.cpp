@@ -1,7 +1,9 @@
 // How long the desktop application takes from its start until its main window is mapped, beside
 // a bare Qt main window as the reference, each started afresh under a virtual X server of the
 // size of a small laptop screen (1024 x 600). Only the time until the map counts; the program is
-// then ended. Without an X server to start (no Xvfb), the benchmarks skip themselves.
+// then ended. A second measure of the application is the time until its window, with the first
+// page, has been painted for the first time (the program says so on the file descriptor named by
+// STRANDIX_PAINTED_FD). Without an X server to start (no Xvfb), the benchmarks skip themselves.
 
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -133,8 +135,22 @@ class VirtualScreen {
   Display* display_ = nullptr;
 };
 
-// Starts the program once per iteration and times it until its window is mapped.
-void TimeUntilMapped(benchmark::State& state, const std::vector<std::string>& command) {
+// What ends the timing of one start.
+enum class Until { Mapped, Painted };
+
+// Waits until the program writes its line on the pipe, or the deadline passes.
+bool WaitForPaintedLine(int fd, Clock::time_point deadline) {
+  std::string line;
+  char c = 0;
+  while (WaitReadable(fd, deadline) && ::read(fd, &c, 1) == 1) {
+    if (c == '\n') return line == "painted";
+    line += c;
+  }
+  return false;
+}
+
+// Starts the program once per iteration and times it until its window is mapped or painted.
+void TimeStart(benchmark::State& state, const std::vector<std::string>& command, Until until) {
   VirtualScreen screen;
   if (!screen.Ready()) {
     state.SkipWithError("no virtual X server (Xvfb) could be started");
@@ -154,43 +170,67 @@ void TimeUntilMapped(benchmark::State& state, const std::vector<std::string>& co
       "ASAN_OPTIONS=detect_leaks=0"};
   std::filesystem::create_directory(folder / "runtime");
   std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-  // The programs' own messages would mix with the results.
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  // The programs' own messages would mix with the results: each start sends them to /dev/null.
   for (auto _ : state) {
+    // The program's end of the pipe is the descriptor it reports the first paint on.
+    int painted[2] = {-1, -1};
+    std::vector<std::string> programEnv = env;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (until == Until::Painted) {
+      if (::pipe(painted) != 0) {
+        state.SkipWithError("no pipe");
+        break;
+      }
+      ::fcntl(painted[0], F_SETFD, FD_CLOEXEC);
+      programEnv.push_back("STRANDIX_PAINTED_FD=" + std::to_string(painted[1]));
+    }
     const auto start = Clock::now();
-    const pid_t program = Spawn(command, env, &quiet);
+    const pid_t program = Spawn(command, programEnv, &actions);
+    if (painted[1] >= 0) ::close(painted[1]);
+    posix_spawn_file_actions_destroy(&actions);
     if (program < 0) {
+      if (painted[0] >= 0) ::close(painted[0]);
       state.SkipWithError("the program could not be started");
       break;
     }
-    const bool mapped = screen.WaitForMappedWindow(start + kWindowTimeout);
+    const bool seen = until == Until::Mapped
+                          ? screen.WaitForMappedWindow(start + kWindowTimeout)
+                          : WaitForPaintedLine(painted[0], start + kWindowTimeout);
     const auto end = Clock::now();
     EndProcess(program);
+    if (painted[0] >= 0) ::close(painted[0]);
     screen.Drain();
-    if (!mapped) {
-      state.SkipWithError("the window was not mapped in time");
+    if (!seen) {
+      state.SkipWithError(until == Until::Mapped ? "the window was not mapped in time"
+                                                 : "the window was not painted in time");
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  posix_spawn_file_actions_destroy(&quiet);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
 
-void BM_BareQtWindowMapped(benchmark::State& state) { TimeUntilMapped(state, {BARE_WINDOW_PATH}); }
+void BM_BareQtWindowMapped(benchmark::State& state) {
+  TimeStart(state, {BARE_WINDOW_PATH}, Until::Mapped);
+}
 BENCHMARK(BM_BareQtWindowMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StrandixSetupMapped(benchmark::State& state) {
-  TimeUntilMapped(state, {STRANDIX_SETUP_PATH});
+  TimeStart(state, {STRANDIX_SETUP_PATH}, Until::Mapped);
 }
 BENCHMARK(BM_StrandixSetupMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+void BM_StrandixSetupPainted(benchmark::State& state) {
+  TimeStart(state, {STRANDIX_SETUP_PATH}, Until::Painted);
+}
+BENCHMARK(BM_StrandixSetupPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_StrandixSetupDemoMapped(benchmark::State& state) {
-  TimeUntilMapped(state, {STRANDIX_SETUP_PATH, "--demo"});
+  TimeStart(state, {STRANDIX_SETUP_PATH, "--demo"}, Until::Mapped);
 }
 BENCHMARK(BM_StrandixSetupDemoMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

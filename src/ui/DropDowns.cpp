@@ -1,6 +1,8 @@
 #include "ui/DropDowns.h"
 
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -16,10 +18,31 @@ bool TextLess(const QString& a, const QString& b) {
   return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+constexpr const char* kStandInName = "strandixStandInCompleter";
+
+// The completer that stands in while a drop-down is being made. QComboBox::setLineEdit makes a
+// completer of its own for an edit field without one, and a completer wires itself to the list's
+// model, which for a page's many drop-downs costs a noticeable part of the start-up. The edit
+// field carries this one through setLineEdit and lets it go at once; its own completer is made
+// when the field first gets the focus. One stand-in serves every drop-down: the application
+// object owns it.
+QCompleter* StandInCompleter() {
+  QObject* application = QCoreApplication::instance();
+  auto* standIn = application->findChild<QCompleter*>(kStandInName, Qt::FindDirectChildrenOnly);
+  if (!standIn) {
+    standIn = new QCompleter(application);
+    standIn->setObjectName(kStandInName);
+  }
+  return standIn;
+}
+
 // The edit field of a drop-down. Enter keeps the typed text as it is: the drop-down would
 // otherwise look the text up in its list (case ignored), replace it by the item and report a
 // pick, though only choosing an item from the list is one.
 class TypedTextEdit : public QLineEdit {
+ public:
+  explicit TypedTextEdit(QComboBox* owner) : owner_(owner) {}
+
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -28,6 +51,25 @@ class TypedTextEdit : public QLineEdit {
     }
     QLineEdit::keyPressEvent(event);
   }
+
+  // Typing needs the focus, so the completer is in place before the first key arrives.
+  void focusInEvent(QFocusEvent* event) override {
+    if (!completer()) AttachCompleter();
+    QLineEdit::focusInEvent(event);
+  }
+
+ private:
+  // Typing searches the list by prefix (case ignored) without rewriting what was typed, so a
+  // typed "COM1" is not silently completed to "COM10".
+  void AttachCompleter() {
+    auto* completer = new QCompleter(owner_->model(), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCompletionColumn(owner_->modelColumn());
+    owner_->setCompleter(completer);
+  }
+
+  QComboBox* owner_;
 };
 
 }  // namespace
@@ -36,13 +78,12 @@ QComboBox* MakeDropDown(const QStringList& items, bool sorted) {
   auto* combo = new QComboBox;
   // Giving the line edit makes the box editable; setEditable() first would also build a line
   // edit to throw away and the popup list ahead of need, which costs start-up time.
-  combo->setLineEdit(new TypedTextEdit);
+  auto* edit = new TypedTextEdit(combo);
+  edit->setCompleter(StandInCompleter());
+  combo->setLineEdit(edit);
+  edit->setCompleter(nullptr);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setProperty(kSortedProperty, sorted);
-  // Typing searches the list by prefix (case ignored) without rewriting what was typed, so a
-  // typed "COM1" is not silently completed to "COM10".
-  combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-  combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
   combo->setMaxVisibleItems(16);
   ReplaceItems(combo, items, false);
   return combo;

@@ -11,6 +11,8 @@ namespace strandix {
 
 // A drop-down with an edit field: the list offers choices, the user may type any text.
 // A sorted drop-down keeps its items in text order (case ignored, as COM1, COM10, COM2).
+// Typing searches the list by prefix, case ignored; the completer that does it is made when the
+// drop-down first gets the focus (completer() is nullptr until then).
 QComboBox* MakeDropDown(const QStringList& items = {}, bool sorted = false);
 bool IsSortedDropDown(const QComboBox* combo);
 

@@ -97,8 +97,10 @@ CMainFrame::CMainFrame(FrameDocument& document, QWidget* parent)
   setCentralWidget(stack_);
   CreateMenus();
   CreateToolBar();
-  CreateStatusBar();
+  // The page before the status bar: the status bar measures its text at once, and building the
+  // page first gives the font set-up time to finish elsewhere.
   CreatePages();
+  CreateStatusBar();
   CreatePageKeys();
   LoadRecentFiles();
   UpdateTitle();
@@ -483,6 +485,12 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   // The window is on screen: the probe of the start-up may run now, after this paint.
   if (probePending_) QTimer::singleShot(0, this, &CMainFrame::FinishStartUp);
+  if (!painted_) {
+    // The children are painted after the window itself, in the same pass: the signal waits for
+    // the pass to end.
+    painted_ = true;
+    QTimer::singleShot(0, this, &CMainFrame::firstPainted);
+  }
 }
 
 void CMainFrame::FinishStartUp() {

@@ -103,6 +103,8 @@ class CMainFrame : public QMainWindow, public PageHost {
  signals:
   // Emitted when the window is about to close, before any job is stopped.
   void closing();
+  // Emitted once, when the window with the page in front has been painted for the first time.
+  void firstPainted();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -169,6 +171,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   // Set by the first initialisation (New); a page built later initialises itself.
   bool pagesInitialised_ = false;
   bool probePending_ = false;
+  bool painted_ = false;
   CPageView* current_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   std::array<QAction*, kPageCount> pageActions_{};

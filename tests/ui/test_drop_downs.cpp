@@ -2,8 +2,11 @@
 // changes nothing in the configuration and runs no pick handler.
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -12,6 +15,7 @@
 #include "model/SharedConfiguration.h"
 #include "script/ScriptWriter.h"
 #include "ui/AnalogView.h"
+#include "ui/DropDowns.h"
 #include "ui/EwsView.h"
 #include "ui/OutputView.h"
 #include "ui/support/FrameFixture.h"
@@ -151,6 +155,36 @@ class DropDownsTest : public QObject {
                                            : config->analog[1].sensor;
     QCOMPARE(QString::fromStdString(stored), typed);
     QCOMPARE(config->analog[0].output, std::string("O0"));  // no input was tied
+  }
+
+  void typingOffersTheItemsThatBeginWithTheTypedText() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QComboBox* other = MakeDropDown({"A"});
+    QComboBox* ports = MakeDropDown({"COM2", "COM10", "COM1", "USB0"}, true);
+    layout->addWidget(other);
+    layout->addWidget(ports);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ports->setFocus();
+    QTRY_VERIFY(ports->hasFocus());
+    ports->lineEdit()->clear();
+    QTest::keyClicks(ports->lineEdit(), "com1");
+    QCompleter* completer = ports->completer();
+    QVERIFY(completer);
+    QCOMPARE(completer->model(), ports->model());
+    QCOMPARE(completer->completionMode(), QCompleter::PopupCompletion);
+    QCOMPARE(completer->completionPrefix(), QString("com1"));
+    QCOMPARE(completer->completionCount(), 2);  // COM1 and COM10, case ignored
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QCOMPARE(ports->currentText(), QString("com1"));  // what was typed stays as it is
+    // Each drop-down searches its own list.
+    QTest::keyClick(completer->popup(), Qt::Key_Escape);
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QVERIFY(other->completer());
+    QVERIFY(other->completer() != completer);
+    QCOMPARE(other->completer()->model(), other->model());
   }
 
   void arrowKeysStillPickFromTheList() {

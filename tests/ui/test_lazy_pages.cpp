@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +32,15 @@ QStringList Items(const QComboBox* combo) {
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   return items;
 }
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
 
 int BuiltPages(const CMainFrame& frame) { return frame.findChildren<CPageView*>().size(); }
 
@@ -77,6 +87,25 @@ class LazyPagesTest : public QObject {
     frame.SwitchPage(2);
     QCOMPARE(Items(frame.Page(2)->PcCom()->comPort()), (QStringList{"COM1", "COM10", "COM2"}));
     QCOMPARE(document.probeCount, 1);
+  }
+
+  void theWindowSaysOnceThatItHasBeenPainted() {
+    TestDocument document;
+    CMainFrame frame(document);
+    QVERIFY(frame.StartDocument());
+    // A control of the first page counts its paints.
+    QWidget* measure = qobject_cast<CAnalogView*>(frame.Page(1))->row(0).measure;
+    PaintCounter counter;
+    measure->installEventFilter(&counter);
+    QSignalSpy painted(&frame, &CMainFrame::firstPainted);
+    int paintsAtSignal = -1;
+    connect(&frame, &CMainFrame::firstPainted, this, [&] { paintsAtSignal = counter.paints; });
+    frame.show();
+    QTRY_COMPARE(painted.size(), 1);
+    QVERIFY(paintsAtSignal >= 1);  // the page had been painted when the signal came
+    frame.repaint();
+    QTest::qWait(50);
+    QCOMPARE(painted.size(), 1);
   }
 
   void aPageBuiltLateShowsTheDocumentAndStoresItsEdits() {

@@ -8,10 +8,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <limits>
+#include <thread>
 
 #include "app/gui/DemoLogger.h"
 #include "ui/LiveView.h"
@@ -76,19 +84,31 @@ void TakeScreenshots(strandix::CVantrelSetupApp& app, bool demo, const QString& 
   frame.close();
 }
 
+// For start-up measurements: when STRANDIX_PAINTED_FD names an open file descriptor, the
+// program writes "painted" and a line end to it once its window has first been painted, and
+// closes it.
+void ReportFirstPaint(strandix::CMainFrame& frame) {
+  const char* value = std::getenv("STRANDIX_PAINTED_FD");
+  if (!value || !*value) return;
+  char* end = nullptr;
+  const long fd = std::strtol(value, &end, 10);
+  if (*end != '\0' || fd < 0 || fd > std::numeric_limits<int>::max()) return;
+  if (::fcntl(static_cast<int>(fd), F_GETFD) == -1) return;
+  QObject::connect(&frame, &strandix::CMainFrame::firstPainted, &frame, [fd = static_cast<int>(fd)] {
+    constexpr char kLine[] = "painted\n";
+    [[maybe_unused]] const ssize_t written = ::write(fd, kLine, sizeof kLine - 1);
+    ::close(fd);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   strandix::CVantrelSetupApp::NameSettingsStore();
   QCoreApplication::setApplicationVersion(STRANDIX_VERSION);
-  // The desktop entry's id lets the desktop match the window to its entry and icon; the icon
-  // of the icon theme wins, the built-in one serves a program run from its build tree.
+  // The desktop entry's id lets the desktop match the window to its entry and icon.
   QGuiApplication::setDesktopFileName(STRANDIX_APP_ID);
-  // Looked up once the event loop runs: searching the icon themes would delay the window.
-  QTimer::singleShot(0, &application, [] {
-    QApplication::setWindowIcon(QIcon::fromTheme(STRANDIX_APP_ID, QIcon(":/icons/256x256.png")));
-  });
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Configuration tool for environmental data loggers");
@@ -102,6 +122,11 @@ int main(int argc, char** argv) {
                     "folder"});
   parser.addPositionalArgument("file", "A setup file to open at start-up.", "[FILE.txt]");
   parser.process(application);
+  // The system's font set-up (its configuration files and font list) is read on a helper
+  // thread while the window is being built; the window's first text would otherwise wait for
+  // it. The font database lets one reader in at a time, so text measured before the reading is
+  // done waits for it instead of reading it twice.
+  const std::jthread fontSetUp([] { QFontDatabase::families(); });
 
   strandix::StartOptions options;
   if (!parser.positionalArguments().isEmpty()) options.setupFile = parser.positionalArguments().first();
@@ -123,6 +148,13 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, "StrandixSetup", error);
     return 1;
   }
+  // Looked up once the window has been painted: searching the icon themes and decoding the
+  // built-in picture would hold up the first paint. The icon of the icon theme wins, the
+  // built-in one serves a program run from its build tree.
+  QObject::connect(app.MainFrame(), &strandix::CMainFrame::firstPainted, &application, [] {
+    QApplication::setWindowIcon(QIcon::fromTheme(STRANDIX_APP_ID, QIcon(":/icons/256x256.png")));
+  });
+  ReportFirstPaint(*app.MainFrame());
   if (parser.isSet("screenshots")) {
     const QString folder = parser.value("screenshots");
     QTimer::singleShot(500, app.MainFrame(),
