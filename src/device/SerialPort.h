@@ -55,8 +55,9 @@ class CSerialException : public std::runtime_error {
 class SerialLink {
  public:
   virtual ~SerialLink() = default;
-  // Raises CSerialException; the port is then closed. A setting the link cannot take (a value
-  // outside its enumeration, data bits outside 5..8) raises EINVAL.
+  // Raises CSerialException; the port is then closed. A link that applies the line settings
+  // raises EINVAL for a value outside its enumeration or data bits outside 5..8; a raw TCP link,
+  // whose settings are the server's, does not look at them.
   virtual void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
                     StopBits stopBits, FlowControl flowControl, bool overlapped) = 0;
   virtual void Close() = 0;
