@@ -42,8 +42,8 @@ class CountingClock final : public Clock {
 class CountingLink final : public SerialLink {
  public:
   CountingLink(SerialLink& inner, Clock::Duration& imposed) : inner_(inner), imposed_(imposed) {}
-  void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits, int flowControl,
-            bool overlapped) override {
+  void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+            FlowControl flowControl, bool overlapped) override {
     inner_.Open(port, baud, parity, dataBits, stopBits, flowControl, overlapped);
   }
   void Close() override { inner_.Close(); }

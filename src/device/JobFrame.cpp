@@ -77,7 +77,7 @@ std::uint32_t JobFrame::PcBaud() {
 
 void JobFrame::OpenPort(int port, std::uint32_t baud) {
   SerialLink& link = context_.link.Port();
-  link.Open(port, baud, 0, 8, 0, 0, false);
+  OpenEightNoneOne(link, port, baud);
   link.SetTimeouts(kJobTimeouts);
 }
 

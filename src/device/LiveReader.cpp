@@ -142,7 +142,7 @@ int RunLiveReader(const LiveReaderContext& context) {
   context.sink.RebuildColumns(columns);
 
   try {
-    context.port.Open(port, baud, 0, 8, 0, 0, false);
+    OpenEightNoneOne(context.port, port, baud);
     context.port.SetTimeouts(kJobTimeouts);
     LiveText text;
     char chunk[kLiveReadChunk];

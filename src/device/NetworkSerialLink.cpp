@@ -78,8 +78,9 @@ void NetworkSerialLink::Fail(const char* operation, int error, const std::string
   throw CSerialException(static_cast<std::uint32_t>(error), text);
 }
 
-void NetworkSerialLink::Open(int /*port*/, std::uint32_t baud, int parity, std::uint8_t dataBits,
-                             int stopBits, int flowControl, bool /*overlapped*/) {
+void NetworkSerialLink::Open(int /*port*/, std::uint32_t baud, Parity parity,
+                             std::uint8_t dataBits, StopBits stopBits, FlowControl flowControl,
+                             bool /*overlapped*/) {
   Close();
   Connect();
   try {
@@ -273,7 +274,7 @@ void NetworkSerialLink::Flush() {
 
 // ---- RawTcpSerialLink ----
 
-void RawTcpSerialLink::Start(std::uint32_t, int, std::uint8_t, int, int) {
+void RawTcpSerialLink::Start(std::uint32_t, Parity, std::uint8_t, StopBits, FlowControl) {
   // A server that turns the connection away closes it at once (ser2net first says "Port already
   // in use"); a connection that stays open this long was taken. What arrived meanwhile is kept.
   const auto deadline = Clock::now() + limits_.refusalWindow;
@@ -293,28 +294,55 @@ std::string RawTcpSerialLink::Encode(const unsigned char* data, std::size_t coun
 
 namespace {
 
-unsigned char ParityValue(int parity) {
+// The switches list every enumerator and have no default, so that the compiler names one that is
+// added and not handled here; a value outside the list (converted from a number) gives nothing.
+
+std::optional<unsigned char> ParityValue(Parity parity) {
   switch (parity) {
-    case 1: return telnet::kParityOdd;
-    case 2: return telnet::kParityEven;
-    case 3: return telnet::kParityMark;
-    case 4: return telnet::kParitySpace;
-    default: return telnet::kParityNone;
+    case Parity::None: return telnet::kParityNone;
+    case Parity::Odd: return telnet::kParityOdd;
+    case Parity::Even: return telnet::kParityEven;
+    case Parity::Mark: return telnet::kParityMark;
+    case Parity::Space: return telnet::kParitySpace;
   }
+  return std::nullopt;
 }
 
-unsigned char StopSizeValue(int stopBits) {
+std::optional<unsigned char> StopSizeValue(StopBits stopBits) {
   switch (stopBits) {
-    case 1: return telnet::kStopOneAndHalf;
-    case 2: return telnet::kStopTwo;
-    default: return telnet::kStopOne;
+    case StopBits::One: return telnet::kStopOne;
+    case StopBits::OneAndHalf: return telnet::kStopOneAndHalf;
+    case StopBits::Two: return telnet::kStopTwo;
   }
+  return std::nullopt;
 }
 
-unsigned char ControlValue(int flowControl) {
-  if (flowControl == 5) return telnet::kControlXonXoff;
-  if (flowControl >= 1 && flowControl <= 4) return telnet::kControlHardware;
-  return telnet::kControlNone;
+// The option knows one hardware handshake; every CTS/DSR form asks for it.
+std::optional<unsigned char> ControlValue(FlowControl flowControl) {
+  switch (flowControl) {
+    case FlowControl::None: return telnet::kControlNone;
+    case FlowControl::CtsRts:
+    case FlowControl::CtsDtr:
+    case FlowControl::DsrRts:
+    case FlowControl::DsrDtr: return telnet::kControlHardware;
+    case FlowControl::XonXoff: return telnet::kControlXonXoff;
+  }
+  return std::nullopt;
+}
+
+// The COM-PORT-OPTION commands for the frame and the flow control, or nothing when one of the
+// settings has no value in the option (data sizes are 5 to 8).
+std::optional<std::string> FrameCommands(Parity parity, std::uint8_t dataBits, StopBits stopBits,
+                                         FlowControl flowControl) {
+  const auto parityValue = ParityValue(parity);
+  const auto stopSize = StopSizeValue(stopBits);
+  const auto control = ControlValue(flowControl);
+  if (dataBits < 5 || dataBits > 8 || !parityValue || !stopSize || !control) return std::nullopt;
+  using namespace telnet;
+  return ComPortCommandBytes(kSetDataSize, std::string(1, static_cast<char>(dataBits))) +
+         ComPortCommandBytes(kSetParity, std::string(1, static_cast<char>(*parityValue))) +
+         ComPortCommandBytes(kSetStopSize, std::string(1, static_cast<char>(*stopSize))) +
+         ComPortCommandBytes(kSetControl, std::string(1, static_cast<char>(*control)));
 }
 
 // The options this side does, and the ones it lets the server do. Echo stays off: the logger's
@@ -329,8 +357,12 @@ bool TheyMayDo(unsigned char option) {
 
 }  // namespace
 
-void Rfc2217SerialLink::Start(std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-                              int flowControl) {
+void Rfc2217SerialLink::Start(std::uint32_t baud, Parity parity, std::uint8_t dataBits,
+                              StopBits stopBits, FlowControl flowControl) {
+  // Checked before anything is sent, so that the server never sees a setting it cannot take.
+  const std::optional<std::string> frame = FrameCommands(parity, dataBits, stopBits, flowControl);
+  if (!frame) Fail("Open", EINVAL, "a line setting outside its list");
+
   decoder_ = telnet::TelnetDecoder();
   std::fill(std::begin(ours_), std::end(ours_), false);
   std::fill(std::begin(theirs_), std::end(theirs_), false);
@@ -347,11 +379,7 @@ void Rfc2217SerialLink::Start(std::uint32_t baud, int parity, std::uint8_t dataB
           Negotiation(kDo, kOptionBinary) + Negotiation(kWill, kOptionSuppressGoAhead) +
           Negotiation(kDo, kOptionSuppressGoAhead));
   // The rate goes last: the server's answer to it means every setting before it is in effect.
-  SendRaw(ComPortCommandBytes(kSetDataSize, std::string(1, static_cast<char>(dataBits))) +
-          ComPortCommandBytes(kSetParity, std::string(1, static_cast<char>(ParityValue(parity)))) +
-          ComPortCommandBytes(kSetStopSize, std::string(1, static_cast<char>(StopSizeValue(stopBits)))) +
-          ComPortCommandBytes(kSetControl, std::string(1, static_cast<char>(ControlValue(flowControl)))) +
-          ComPortCommandBytes(kSetBaudRate, BaudRateValue(baud)));
+  SendRaw(*frame + ComPortCommandBytes(kSetBaudRate, BaudRateValue(baud)));
 
   const auto deadline = Clock::now() + limits_.connect;
   while (!acknowledgedBaud_ && !comPortRefused_) {

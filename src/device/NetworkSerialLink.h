@@ -49,8 +49,8 @@ class NetworkSerialLink : public SerialLink {
   NetworkSerialLink& operator=(const NetworkSerialLink&) = delete;
 
   // Connects; the port number is not used (the address names the port).
-  void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-            int flowControl, bool overlapped) override;
+  void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+            FlowControl flowControl, bool overlapped) override;
   void Close() override;
   bool IsPortOpen() const override { return socket_ >= 0; }
   void SetTimeouts(const SerialTimeouts& timeouts) override { timeouts_ = timeouts; }
@@ -65,8 +65,8 @@ class NetworkSerialLink : public SerialLink {
   NetworkSerialLink(std::string name, NetworkPortAddress address, NetworkLimits limits);
 
   // After connecting: agree the line settings with the server. Raises on failure.
-  virtual void Start(std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-                     int flowControl) = 0;
+  virtual void Start(std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+                     FlowControl flowControl) = 0;
   // Turns received bytes into data (appended to input_) and handles what else they carry.
   virtual void Receive(const unsigned char* bytes, std::size_t count) = 0;
   // What goes on the wire for the data.
@@ -105,8 +105,8 @@ class RawTcpSerialLink final : public NetworkSerialLink {
   bool RateFixed() const override { return true; }
 
  private:
-  void Start(std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-             int flowControl) override;
+  void Start(std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+             FlowControl flowControl) override;
   void Receive(const unsigned char* bytes, std::size_t count) override;
   std::string Encode(const unsigned char* data, std::size_t count) override;
 };
@@ -120,8 +120,8 @@ class Rfc2217SerialLink final : public NetworkSerialLink {
       : NetworkSerialLink(std::move(name), std::move(address), limits) {}
 
  private:
-  void Start(std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-             int flowControl) override;
+  void Start(std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+             FlowControl flowControl) override;
   void Receive(const unsigned char* bytes, std::size_t count) override;
   std::string Encode(const unsigned char* data, std::size_t count) override;
   void PurgeServerInput() override;

@@ -194,7 +194,7 @@ Finding TalkToLogger(SerialLink& port, Clock& clock, int portNumber, const std::
   std::string tried;
   for (const std::uint32_t rate : rates) {
     try {
-      link.Port().Open(portNumber, rate, 0, 8, 0, 0, false);
+      OpenEightNoneOne(link.Port(), portNumber, rate);
       link.Port().SetTimeouts(kJobTimeouts);
       link.ExchangeCommand("\r", "", 0);
       link.Wait(50);

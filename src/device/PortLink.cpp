@@ -9,13 +9,13 @@ PortLink::PortLink() = default;
 
 PortLink::~PortLink() { Close(); }
 
-void PortLink::Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-                    int flowControl, bool overlapped) {
+void PortLink::Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+                    FlowControl flowControl, bool overlapped) {
   OpenName(PortDevicePath(port), baud, parity, dataBits, stopBits, flowControl, overlapped);
 }
 
-void PortLink::OpenName(const std::string& name, std::uint32_t baud, int parity,
-                        std::uint8_t dataBits, int stopBits, int flowControl, bool overlapped) {
+void PortLink::OpenName(const std::string& name, std::uint32_t baud, Parity parity,
+                        std::uint8_t dataBits, StopBits stopBits, FlowControl flowControl, bool overlapped) {
   active_->Close();
   active_ = &serial_;
   network_.reset();

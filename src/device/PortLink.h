@@ -18,11 +18,11 @@ class PortLink final : public SerialLink {
   PortLink(const PortLink&) = delete;
   PortLink& operator=(const PortLink&) = delete;
 
-  void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-            int flowControl, bool overlapped) override;
+  void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+            FlowControl flowControl, bool overlapped) override;
   // Opens what name stands for. Raises CSerialException; the link is then closed.
-  void OpenName(const std::string& name, std::uint32_t baud, int parity, std::uint8_t dataBits,
-                int stopBits, int flowControl, bool overlapped);
+  void OpenName(const std::string& name, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
+                StopBits stopBits, FlowControl flowControl, bool overlapped);
   void Close() override { active_->Close(); }
   bool IsPortOpen() const override { return active_->IsPortOpen(); }
   void SetTimeouts(const SerialTimeouts& timeouts) override { active_->SetTimeouts(timeouts); }

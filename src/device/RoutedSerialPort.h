@@ -20,8 +20,8 @@ class RoutedSerialPort final : public SerialLink {
     device_ = std::move(device);
   }
 
-  void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-            int flowControl, bool overlapped) override {
+  void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+            FlowControl flowControl, bool overlapped) override {
     if (port == routedPort_ && !device_.empty()) {
       port_.OpenName(device_, baud, parity, dataBits, stopBits, flowControl, overlapped);
     } else {

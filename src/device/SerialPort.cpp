@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "device/PortNames.h"
+#include "device/TermiosLine.h"
 #include "device/Trace.h"
 
 namespace strandix {
@@ -69,69 +70,94 @@ std::optional<unsigned> TermiosSpeedOf(std::uint32_t baud) {
 
 namespace {
 
-std::optional<tcflag_t> CharacterSizeOf(std::uint8_t dataBits) {
+constexpr const char* kSetStateFailed = "CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n";
+
+// A line setting that termios has no form for.
+[[noreturn]] void RejectSetting() { Fail(kSetStateFailed, EINVAL); }
+
+tcflag_t CharacterSizeOf(std::uint8_t dataBits) {
   switch (dataBits) {
     case 5: return CS5;
     case 6: return CS6;
     case 7: return CS7;
     case 8: return CS8;
-    default: return std::nullopt;
+    default: RejectSetting();
   }
 }
 
-// Fills the line settings from Open's arguments; false when one of them has no termios form.
-bool ApplyLineSettings(termios& settings, std::uint32_t baud, int parity, std::uint8_t dataBits,
-                       int stopBits, int flowControl) {
-  const auto speed = TermiosSpeedOf(baud);
-  const auto size = CharacterSizeOf(dataBits);
-  if (!speed || !size) return false;
+// The switches over the enumerations list every enumerator and have no default, so that the
+// compiler names one that is added and not handled here; a value outside the list (converted
+// from a number) reaches the throw after the switch, in every build.
 
-  ::cfmakeraw(&settings);
-  ::cfsetispeed(&settings, *speed);
-  ::cfsetospeed(&settings, *speed);
-  settings.c_cflag |= CREAD | CLOCAL;
-  settings.c_cflag = (settings.c_cflag & ~CSIZE) | *size;
-
-  settings.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+tcflag_t ParityFlagsOf(Parity parity) {
   switch (parity) {
-    case 0: break;
-    case 1: settings.c_cflag |= PARENB | PARODD; break;
-    case 2: settings.c_cflag |= PARENB; break;
-    case 3: settings.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case 4: settings.c_cflag |= PARENB | CMSPAR; break;
-    default: assert(!"parity outside 0..4"); break;
+    case Parity::None: return 0;
+    case Parity::Odd: return PARENB | PARODD;
+    case Parity::Even: return PARENB;
+    case Parity::Mark: return PARENB | PARODD | CMSPAR;
+    case Parity::Space: return PARENB | CMSPAR;
   }
+  RejectSetting();
+}
 
-  // Linux has no one-and-a-half stop bits; like a UART with 6 to 8 data bits it uses two.
+tcflag_t StopBitsFlagOf(StopBits stopBits) {
   switch (stopBits) {
-    case 0: settings.c_cflag &= ~CSTOPB; break;
-    case 1:
-    case 2: settings.c_cflag |= CSTOPB; break;
-    default: assert(!"stop bits outside 0..2"); break;
+    case StopBits::One: return 0;
+    // Linux has no one-and-a-half stop bits; like a UART with 6 to 8 data bits it uses two.
+    case StopBits::OneAndHalf:
+    case StopBits::Two: return CSTOPB;
   }
+  RejectSetting();
+}
 
-  // Hardware handshaking on Linux is RTS/CTS as a pair; the DSR/DTR rows map onto it as well.
-  settings.c_cflag &= ~CRTSCTS;
-  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+struct FlowFlags {
+  tcflag_t hardware;
+  tcflag_t software;
+};
+
+FlowFlags FlowFlagsOf(FlowControl flowControl) {
   switch (flowControl) {
-    case 0: break;
-    case 1:
-    case 2:
-    case 3:
-    case 4: settings.c_cflag |= CRTSCTS; break;
-    case 5:
-      settings.c_iflag |= IXON | IXOFF;
-      settings.c_cc[VSTART] = 0x11;
-      settings.c_cc[VSTOP] = 0x13;
-      break;
-    default: assert(!"flow control outside 0..5"); break;
+    case FlowControl::None: return {0, 0};
+    // Hardware handshaking on Linux is RTS/CTS as a pair; the DSR/DTR forms map onto it as well.
+    case FlowControl::CtsRts:
+    case FlowControl::CtsDtr:
+    case FlowControl::DsrRts:
+    case FlowControl::DsrDtr: return {CRTSCTS, 0};
+    case FlowControl::XonXoff: return {0, IXON | IXOFF};
   }
+  RejectSetting();
+}
 
+}  // namespace
+
+TermiosLine TermiosLineOf(std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+                          FlowControl flowControl) {
+  const auto speed = TermiosSpeedOf(baud);
+  if (!speed) RejectSetting();
+  const FlowFlags flow = FlowFlagsOf(flowControl);
+  return {*speed,         CharacterSizeOf(dataBits), ParityFlagsOf(parity), StopBitsFlagOf(stopBits),
+          flow.hardware, flow.software};
+}
+
+void ApplyTermiosLine(termios& settings, const TermiosLine& line) {
+  ::cfmakeraw(&settings);
+  ::cfsetispeed(&settings, line.speed);
+  ::cfsetospeed(&settings, line.speed);
+  settings.c_cflag |= CREAD | CLOCAL;
+  settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  settings.c_cflag |= line.characterSize | line.parity | line.stopBits | line.hardwareFlow;
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+  settings.c_iflag |= line.softwareFlow;
+  if (line.softwareFlow != 0) {
+    settings.c_cc[VSTART] = 0x11;
+    settings.c_cc[VSTOP] = 0x13;
+  }
   // Reads never block in the driver: ReadEx waits on poll() under its own time-outs.
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
-  return true;
 }
+
+namespace {
 
 int MillisecondsUntil(Clock::time_point deadline) {
   const auto left = deadline - Clock::now();
@@ -161,14 +187,16 @@ CSerialPort::CSerialPort() = default;
 
 CSerialPort::~CSerialPort() { Close(); }
 
-void CSerialPort::Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits,
-                       int stopBits, int flowControl, bool overlapped) {
+void CSerialPort::Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
+                       StopBits stopBits, FlowControl flowControl, bool overlapped) {
   Open(PortDevicePath(port), baud, parity, dataBits, stopBits, flowControl, overlapped);
 }
 
-void CSerialPort::Open(const std::string& device, std::uint32_t baud, int parity,
-                       std::uint8_t dataBits, int stopBits, int flowControl, bool /*overlapped*/) {
+void CSerialPort::Open(const std::string& device, std::uint32_t baud, Parity parity,
+                       std::uint8_t dataBits, StopBits stopBits, FlowControl flowControl,
+                       bool /*overlapped*/) {
   Close();
+  const TermiosLine line = TermiosLineOf(baud, parity, dataBits, stopBits, flowControl);
 
   // The device is opened non-blocking so that neither a missing carrier nor a held line can
   // stall the open; reads and writes wait on poll() instead.
@@ -196,16 +224,12 @@ void CSerialPort::Open(const std::string& device, std::uint32_t baud, int parity
     Close();
     Fail(trace, error);
   };
-  constexpr const char* kSetStateFailed =
-      "CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n";
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) {
     failSettings("CSerialPort::GetState, Failed in call to tcgetattr, Error:%d\n", errno);
   }
   ::ioctl(fd, TIOCEXCL);
-  if (!ApplyLineSettings(settings, baud, parity, dataBits, stopBits, flowControl)) {
-    failSettings(kSetStateFailed, EINVAL);
-  }
+  ApplyTermiosLine(settings, line);
   if (::tcsetattr(fd, TCSANOW, &settings) != 0) failSettings(kSetStateFailed, errno);
   baud_ = baud;
   outputStuck_ = false;
@@ -232,6 +256,14 @@ void CSerialPort::Close() {
 }
 
 bool CSerialPort::IsPortOpen() const { return m_hComm >= 0; }
+
+void OpenEightNoneOne(SerialLink& link, int port, std::uint32_t baud) {
+  link.Open(port, baud, Parity::None, 8, StopBits::One, FlowControl::None, false);
+}
+
+void OpenEightNoneOne(CSerialPort& port, const std::string& device, std::uint32_t baud) {
+  port.Open(device, baud, Parity::None, 8, StopBits::One, FlowControl::None, false);
+}
 
 void CSerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
   assert(IsPortOpen());

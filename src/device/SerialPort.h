@@ -28,6 +28,14 @@ inline constexpr SerialTimeouts kJobTimeouts{10, 0, 100, 0, 0};
 // has already arrived.
 inline constexpr std::uint32_t kInfiniteInterval = 0xFFFFFFFFu;
 
+// The line settings of Open. The enumerators keep the small numbers by which the settings are
+// known (0 is the usual value of each), so that a value converted from a number keeps its meaning.
+enum class Parity { None = 0, Odd = 1, Even = 2, Mark = 3, Space = 4 };
+enum class StopBits { One = 0, OneAndHalf = 1, Two = 2 };
+// Named after the input line that holds the PC's output and the output line it drives as its own
+// readiness: CtsRts waits for CTS and drives RTS, DsrDtr waits for DSR and drives DTR, and so on.
+enum class FlowControl { None = 0, CtsRts = 1, CtsDtr = 2, DsrRts = 3, DsrDtr = 4, XonXoff = 5 };
+
 // A failed operating-system call on the port.
 class CSerialException : public std::runtime_error {
  public:
@@ -47,10 +55,11 @@ class CSerialException : public std::runtime_error {
 class SerialLink {
  public:
   virtual ~SerialLink() = default;
-  // parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stopBits 0 one, 1 one and a half, 2 two;
-  // flowControl 0..5. Raises CSerialException; the port is then closed.
-  virtual void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-                    int flowControl, bool overlapped) = 0;
+  // Raises CSerialException; the port is then closed. A link that applies the line settings
+  // raises EINVAL for a value outside its enumeration or data bits outside 5..8; a raw TCP link,
+  // whose settings are the server's, does not look at them.
+  virtual void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
+                    StopBits stopBits, FlowControl flowControl, bool overlapped) = 0;
   virtual void Close() = 0;
   virtual bool IsPortOpen() const = 0;
   virtual void SetTimeouts(const SerialTimeouts& timeouts) = 0;
@@ -76,13 +85,14 @@ class CSerialPort : public SerialLink {
   CSerialPort& operator=(const CSerialPort&) = delete;
 
   // By number: resolves COM n to its device (see PortNames.h) and opens that.
-  void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-            int flowControl, bool overlapped) override;
+  void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
+            StopBits stopBits, FlowControl flowControl, bool overlapped) override;
   // By device path. The device is locked (flock) and set exclusive while open; a device that
   // another program holds raises CSerialException::kPortInUse. A rate, data-bit count or line
-  // setting the device cannot take raises EINVAL. After any failure the port is closed.
-  void Open(const std::string& device, std::uint32_t baud, int parity, std::uint8_t dataBits,
-            int stopBits, int flowControl, bool overlapped);
+  // setting without a termios form raises EINVAL before the device is opened; a rate the device
+  // does not take raises EINVAL too. After any failure the port is closed.
+  void Open(const std::string& device, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
+            StopBits stopBits, FlowControl flowControl, bool overlapped);
   void Close() override;
   bool IsPortOpen() const override;
   void SetTimeouts(const SerialTimeouts& timeouts) override;
@@ -108,6 +118,12 @@ class CSerialPort : public SerialLink {
   const std::atomic<bool>* stop_ = nullptr;
   bool outputStuck_ = false;  // a write or drain gave up: what is queued is dropped at Close
 };
+
+// Opens the line every job, the live reader and the port doctor use: 8 data bits, no parity, one
+// stop bit, no flow control, synchronous.
+void OpenEightNoneOne(SerialLink& link, int port, std::uint32_t baud);
+// The same line on the serial device at a path.
+void OpenEightNoneOne(CSerialPort& port, const std::string& device, std::uint32_t baud);
 
 // The termios speed constant (speed_t) of a bit rate, or nothing when termios has none.
 std::optional<unsigned> TermiosSpeedOf(std::uint32_t baud);

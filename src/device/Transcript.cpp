@@ -231,8 +231,8 @@ auto TranscriptLink::Recorded(Operation&& operation) -> decltype(operation()) {
   }
 }
 
-void TranscriptLink::Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-                          int flowControl, bool overlapped) {
+void TranscriptLink::Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
+                          StopBits stopBits, FlowControl flowControl, bool overlapped) {
   transcript_.Record(Transcript::Direction::Event,
                      "Open COM" + std::to_string(port) + " at " + std::to_string(baud) + " baud");
   Recorded([&] { port_.Open(port, baud, parity, dataBits, stopBits, flowControl, overlapped); });

@@ -98,8 +98,8 @@ class TranscriptLink final : public SerialLink {
  public:
   TranscriptLink(SerialLink& port, Transcript& transcript) : port_(port), transcript_(transcript) {}
 
-  void Open(int port, std::uint32_t baud, int parity, std::uint8_t dataBits, int stopBits,
-            int flowControl, bool overlapped) override;
+  void Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits, StopBits stopBits,
+            FlowControl flowControl, bool overlapped) override;
   void Close() override;
   bool IsPortOpen() const override { return port_.IsPortOpen(); }
   void SetTimeouts(const SerialTimeouts& timeouts) override { port_.SetTimeouts(timeouts); }

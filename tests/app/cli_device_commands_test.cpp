@@ -108,7 +108,7 @@ TEST_F(CliDeviceCommands, JobFailuresBecomeTheExitStatus) {
 TEST_F(CliDeviceCommands, PortHeldByAnotherProgram) {
   StartLogger();
   CSerialPort other;
-  other.Open(logger_->SlavePath(), 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(other, logger_->SlavePath(), 9600);
   const CliRun run = Run({"delete-memory", "--yes"});
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err, "COM port used by another application\nstrandix-cli: " + logger_->SlavePath() +

@@ -185,7 +185,7 @@ TEST(LiveCommand, StopsOnSigtermAndExitsZero) {
 TEST(LiveCommand, APortHeldByAnotherProgramExitsWithStatus5) {
   testing::PseudoTerminal pty;
   CSerialPort holder;
-  holder.Open(pty.SlavePath(), 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(holder, pty.SlavePath(), 9600);
   const auto started = std::chrono::steady_clock::now();
   const CliRun run = RunLive({"--device", pty.SlavePath()});
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);

@@ -28,7 +28,7 @@ class ScriptedLink : public SerialLink {
   // Makes Open fail with this error code.
   std::optional<std::uint32_t> openError;
 
-  void Open(int port, std::uint32_t baud, int, std::uint8_t, int, int, bool) override {
+  void Open(int port, std::uint32_t baud, Parity, std::uint8_t, StopBits, FlowControl, bool) override {
     std::lock_guard lock(mutex_);
     open_ = false;
     if (openError) throw CSerialException(*openError, "scripted failure");

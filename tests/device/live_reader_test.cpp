@@ -134,7 +134,7 @@ TEST(LiveTextCutting, ALineEndSplitAfterTheDropEndsTheSkipping) {
 // A serial link that hands out scripted chunks, one per read, and records how it was used.
 class ScriptedLiveLink : public SerialLink {
  public:
-  void Open(int port, std::uint32_t baud, int, std::uint8_t, int, int, bool) override {
+  void Open(int port, std::uint32_t baud, Parity, std::uint8_t, StopBits, FlowControl, bool) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failOpen) throw CSerialException(openError, "scripted failure");
     if (open_) doubleOpen = true;

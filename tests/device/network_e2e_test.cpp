@@ -185,7 +185,7 @@ class NetworkPortInUseTest : public NetworkEndToEndTest, public ::testing::WithP
 TEST_P(NetworkPortInUseTest, ASecondConnectionIsTheOtherApplicationsPort) {
   Serve(Quiet(), GetParam());
   const std::unique_ptr<NetworkSerialLink> other = MakeNetworkSerialLink(url);
-  other->Open(0, 115200, 0, 8, 0, 0, false);
+  OpenEightNoneOne(*other, 0, 115200);
   EXPECT_EQ(Run(&CVantrelSetupDoc::StartRetrieve).status, JobPortInUse);
   EXPECT_EQ(host.messages, (std::vector<std::string>{"COM port used by another application"}));
   EXPECT_TRUE(logger->ReceivedLines().empty());

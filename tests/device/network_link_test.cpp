@@ -71,7 +71,7 @@ TEST(NetworkSerialLinkTest, RefusedConnectionIsACommunicationErrorWithItsReason)
   const std::string name = "rfc2217://127.0.0.1:" + std::to_string(ClosedPort());
   PortLink link;
   try {
-    link.OpenName(name, 115200, 0, 8, 0, 0, false);
+    link.OpenName(name, 115200, Parity::None, 8, StopBits::One, FlowControl::None, false);
     FAIL() << "opened";
   } catch (const CSerialException& failure) {
     EXPECT_EQ(failure.m_dwError, static_cast<std::uint32_t>(ECONNREFUSED));
@@ -83,7 +83,8 @@ TEST(NetworkSerialLinkTest, RefusedConnectionIsACommunicationErrorWithItsReason)
 TEST(NetworkSerialLinkTest, MalformedAddressIsACommunicationErrorNamingIt) {
   PortLink link;
   try {
-    link.OpenName("socket://logger", 115200, 0, 8, 0, 0, false);
+    link.OpenName("socket://logger", 115200, Parity::None, 8, StopBits::One, FlowControl::None,
+                  false);
     FAIL() << "opened";
   } catch (const CSerialException& failure) {
     EXPECT_EQ(failure.m_dwError, static_cast<std::uint32_t>(EINVAL));
@@ -111,7 +112,7 @@ TEST(NetworkSerialLinkTest, ConnectThatDoesNotComeUpGivesUpAtItsLimit) {
       MakeNetworkSerialLink("rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), limits);
   const auto start = std::chrono::steady_clock::now();
   try {
-    link->Open(0, 115200, 0, 8, 0, 0, false);
+    OpenEightNoneOne(*link, 0, 115200);
     FAIL() << "opened";
   } catch (const CSerialException& failure) {
     EXPECT_EQ(failure.m_dwError, static_cast<std::uint32_t>(ETIMEDOUT));
@@ -162,7 +163,8 @@ class Listener {
 class RawTcpLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    link.OpenName(server.Url(), 115200, 0, 8, 0, 0, false);
+    link.OpenName(server.Url(), 115200, Parity::None, 8, StopBits::One, FlowControl::None,
+                  false);
     link.SetTimeouts(kJobTimeouts);
     server.Accept();
   }

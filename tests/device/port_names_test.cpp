@@ -93,7 +93,7 @@ TEST_F(PortsDirectoryTest, OpenByNumberReachesTheEntrysDevice) {
   PseudoTerminal pty;
   fs::create_symlink(pty.SlavePath(), directory.Path() / "COM9");
   CSerialPort port;
-  port.Open(9, 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, 9, 9600);
   port.SetTimeouts(kJobTimeouts);
   port.WriteEx("?\r", 2);
   EXPECT_EQ(pty.Receive(), "?\r");

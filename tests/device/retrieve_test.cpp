@@ -104,7 +104,7 @@ TEST_F(RetrieveTest, SilentLoggerLeavesTheBaseline) {
 TEST_F(RetrieveTest, PortHeldByAnotherProgram) {
   StartLogger();
   CSerialPort other;
-  other.Open(logger->SlavePath(), 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(other, logger->SlavePath(), 9600);
   configuration.Lock()->settings.networkType = "GSM";
   EXPECT_EQ(Run(&CVantrelSetupDoc::StartRetrieve).status, JobPortInUse);
   EXPECT_EQ(host.messages, (std::vector<std::string>{"COM port used by another application"}));
@@ -165,7 +165,7 @@ TEST_F(RetrieveTest, EchoOfALineHoldingOkIsNoAnswer) {
   settings.echo = true;
   StartLogger(settings);
   PortLease lease = link.PortOwner().Acquire();
-  link.Port().Open(kPort, 115200, 0, 8, 0, 0, false);
+  OpenEightNoneOne(link.Port(), kPort, 115200);
   link.Port().SetTimeouts(kJobTimeouts);
   // Outside service mode the logger echoes the line and takes nothing.
   EXPECT_EQ(link.ExchangeCommand("Name TOKYO\r", "OK", 3), 1);
@@ -181,7 +181,7 @@ TEST_F(RetrieveTest, ValuesHoldingOkDoNotCutTheReply) {
   StartLogger();
   {
     PortLease lease = link.PortOwner().Acquire();
-    link.Port().Open(kPort, 115200, 0, 8, 0, 0, false);
+    OpenEightNoneOne(link.Port(), kPort, 115200);
     link.Port().SetTimeouts(kJobTimeouts);
     ASSERT_EQ(link.ExchangeCommand("Service\r", "Service mode started", 10), 0);
     for (const char* line : {"Name TOKYO\r", "Operator TOKYO-TEL\r", "RS485Address 17\r", "DataFormat2 1\r"}) {

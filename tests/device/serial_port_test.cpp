@@ -37,7 +37,7 @@ bool DeviceIsFree(const std::string& path) {
 class SerialPortTest : public ::testing::Test {
  protected:
   void OpenJobPort() {
-    port.Open(pty.SlavePath(), 9600, 0, 8, 0, 0, false);
+    OpenEightNoneOne(port, pty.SlavePath(), 9600);
     port.SetTimeouts(kJobTimeouts);
   }
 
@@ -166,7 +166,7 @@ class BlockedWrite {
 };
 
 TEST_F(SerialPortTest, WriteToADeviceThatTakesNothingEndsAtItsDeadline) {
-  port.Open(pty.SlavePath(), 115200, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, pty.SlavePath(), 115200);
   ASSERT_TRUE(testing::FillOutputUntilBlocked(pty.SlavePath()));
   const auto started = Clock::now();
   // More than the terminal may still find room for once its buffers move on.
@@ -180,7 +180,7 @@ TEST_F(SerialPortTest, WriteToADeviceThatTakesNothingEndsAtItsDeadline) {
 TEST_F(SerialPortTest, StopRequestEndsABlockedWrite) {
   std::atomic<bool> stop{false};
   port.WatchStopRequest(&stop);
-  port.Open(pty.SlavePath(), 1200, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, pty.SlavePath(), 1200);
   ASSERT_TRUE(testing::FillOutputUntilBlocked(pty.SlavePath()));
   // 20000 bytes at 1200 bit/s would allow almost three minutes.
   BlockedWrite write(port, 20000);
@@ -231,7 +231,7 @@ TEST_F(SerialPortTest, OpenHoldsTheLockUntilClose) {
 TEST_F(SerialPortTest, MissingDeviceIsACommunicationError) {
   for (const std::string device : {"/dev/strandix-no-such-port", ""}) {
     try {
-      port.Open(device, 9600, 0, 8, 0, 0, false);
+      OpenEightNoneOne(port, device, 9600);
       FAIL() << "no exception for '" << device << "'";
     } catch (const CSerialException& error) {
       EXPECT_EQ(error.m_dwError, static_cast<std::uint32_t>(ENOENT));
@@ -246,7 +246,7 @@ TEST_F(SerialPortTest, ACommonFileIsNotASerialPort) {
   const int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  EXPECT_THROW(port.Open(path, 9600, 0, 8, 0, 0, false), CSerialException);
+  EXPECT_THROW(OpenEightNoneOne(port, path, 9600), CSerialException);
   EXPECT_FALSE(port.IsPortOpen());
   ::unlink(path);
 }
@@ -264,7 +264,7 @@ TEST_F(SerialPortTest, CloseTwiceTracesAndRaisesNothing) {
 TEST_F(SerialPortTest, OpenOnAnOpenPortClosesTheFirstDevice) {
   PseudoTerminal second;
   OpenJobPort();
-  port.Open(second.SlavePath(), 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, second.SlavePath(), 9600);
   EXPECT_TRUE(port.IsPortOpen());
   EXPECT_TRUE(DeviceIsFree(pty.SlavePath()));
   EXPECT_FALSE(DeviceIsFree(second.SlavePath()));
@@ -274,7 +274,7 @@ class SerialPortRateTest : public SerialPortTest,
                            public ::testing::WithParamInterface<std::uint32_t> {};
 
 TEST_P(SerialPortRateTest, EveryRateOfThePcComPanelOpens) {
-  port.Open(pty.SlavePath(), GetParam(), 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, pty.SlavePath(), GetParam());
   EXPECT_TRUE(port.IsPortOpen());
 }
 
@@ -289,7 +289,8 @@ TEST_F(SerialPortTest, RatesAndFramesWithoutATermiosFormRaiseAndLeaveThePortClos
   };
   for (const Case c : {Case{12345, 8}, Case{0, 8}, Case{9600, 9}, Case{9600, 4}}) {
     try {
-      port.Open(pty.SlavePath(), c.baud, 0, c.dataBits, 0, 0, false);
+      port.Open(pty.SlavePath(), c.baud, Parity::None, c.dataBits, StopBits::One, FlowControl::None,
+                false);
       FAIL() << "no exception for " << c.baud << " " << int{c.dataBits};
     } catch (const CSerialException& error) {
       EXPECT_EQ(error.m_dwError, static_cast<std::uint32_t>(EINVAL));
@@ -303,13 +304,16 @@ TEST_F(SerialPortTest, LineSettingsOfEveryTableRowAreAccepted) {
   // A pseudo-terminal always frames 8N1 and turns down some parity and handshake pairs, so each
   // table is walked with the other items at their usual value.
   for (int parity = 0; parity <= 4; ++parity) {
-    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, parity, 8, 0, 0, false)) << parity;
+    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, static_cast<Parity>(parity), 8, StopBits::One,
+                              FlowControl::None, false)) << parity;
   }
   for (int stopBits = 0; stopBits <= 2; ++stopBits) {
-    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, 0, 8, stopBits, 0, false)) << stopBits;
+    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, Parity::None, 8, static_cast<StopBits>(stopBits),
+                              FlowControl::None, false)) << stopBits;
   }
   for (int flow = 0; flow <= 5; ++flow) {
-    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, 0, 8, 0, flow, false)) << flow;
+    EXPECT_NO_THROW(port.Open(pty.SlavePath(), 9600, Parity::None, 8, StopBits::One,
+                              static_cast<FlowControl>(flow), false)) << flow;
   }
   EXPECT_TRUE(port.IsPortOpen());
 }

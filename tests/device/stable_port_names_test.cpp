@@ -46,7 +46,7 @@ TEST_P(StablePortNameTest, EntryThroughAStableLinkOpens) {
 
   EXPECT_EQ(PortDevicePath(7), stable.string());
   CSerialPort port;
-  EXPECT_NO_THROW(port.Open(7, 115200, 0, 8, 0, 0, false));
+  EXPECT_NO_THROW(OpenEightNoneOne(port, 7, 115200));
   EXPECT_TRUE(port.IsPortOpen());
   port.Close();
   EXPECT_EQ(ResolveDevice(SystemRoot{}, stable.string()), pty.SlavePath());

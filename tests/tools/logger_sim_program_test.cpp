@@ -76,7 +76,7 @@ TEST(LoggerSimProgramTest, PrintsItsDeviceLinksItAndAnswers) {
   EXPECT_EQ(std::filesystem::read_symlink(link).string(), device);
 
   CSerialPort port;
-  port.Open(link, 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, link, 9600);
   port.SetTimeouts(kJobTimeouts);
   EXPECT_NE(Exchange(port, "Service\r", "Password Required").find("Password Required"),
             std::string::npos);
@@ -95,7 +95,7 @@ TEST(LoggerSimProgramTest, DropAfterCutsTheLineMidReply) {
   SimulatorProcess simulator({"--drop-after", "30", "--interval", "0"});
   const std::string device = simulator.FirstLine();
   CSerialPort port;
-  port.Open(device, 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, device, 9600);
   port.SetTimeouts(kJobTimeouts);
   EXPECT_EQ(Exchange(port, "Service\r", "started\r\n"), "Service mode started\r\n");
   EXPECT_EQ(testing::Exchange(port, "?\r", "", 300ms).size(), 8u);
@@ -106,7 +106,7 @@ TEST(LoggerSimProgramTest, DropAfterCutsTheLineMidReply) {
 TEST(LoggerSimProgramTest, SplitSeedStillAnswersInFull) {
   SimulatorProcess simulator({"--split-seed", "5", "--interval", "0"});
   CSerialPort port;
-  port.Open(simulator.FirstLine(), 9600, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, simulator.FirstLine(), 9600);
   port.SetTimeouts(kJobTimeouts);
   EXPECT_EQ(Exchange(port, "Service\r", "started\r\n"), "Service mode started\r\n");
   EXPECT_NE(Exchange(port, "?\r", "\r\nOK\r\n").find("\r\nOK\r\n"), std::string::npos);

@@ -37,7 +37,7 @@ class LoggerSimTest : public ::testing::Test {
   }
 
   void OpenPort(std::uint32_t baud) {
-    port.Open(logger->SlavePath(), baud, 0, 8, 0, 0, false);
+    OpenEightNoneOne(port, logger->SlavePath(), baud);
     port.SetTimeouts(kJobTimeouts);
   }
 

@@ -70,7 +70,7 @@ QStringList Row(const QTableWidget* list, int row) {
 // Tells the emulated logger to print CSV lines, as a send of "DataFormat 1" would.
 void SwitchLoggerToCsv(const LoggerSimulator& logger) {
   CSerialPort port;
-  port.Open(logger.SlavePath(), 115200, 0, 8, 0, 0, false);
+  OpenEightNoneOne(port, logger.SlavePath(), 115200);
   for (const char* line : {"Service\r", "DataFormat 1\r", "Exit\r"}) {
     port.WriteEx(line, std::strlen(line));
     std::this_thread::sleep_for(100ms);
@@ -452,7 +452,7 @@ class LiveViewTest : public QObject {
   void aPortHeldByAnotherProgramIsReported() {
     testing::PseudoTerminal pty;
     CSerialPort holder;
-    holder.Open(pty.SlavePath(), 9600, 0, 8, 0, 0, false);
+    OpenEightNoneOne(holder, pty.SlavePath(), 9600);
     PortRoute route(pty.SlavePath());
     FrameFixture f;
     CLiveView* page = ShowLivePage(f, "Default");
