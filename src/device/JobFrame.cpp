@@ -2,7 +2,6 @@
 
 #include "device/PortNames.h"
 #include "device/Trace.h"
-#include "model/Numbers.h"
 #include "model/Text.h"
 #include "script/ScriptParser.h"
 
@@ -72,7 +71,7 @@ int JobFrame::PortNumber() {
 }
 
 std::uint32_t JobFrame::PcBaud() {
-  return static_cast<std::uint32_t>(ReadInteger(Configuration().Lock()->pcLink.pcBaud));
+  return ReadBaudRate(Configuration().Lock()->pcLink.pcBaud);
 }
 
 void JobFrame::OpenPort(int port, std::uint32_t baud) {

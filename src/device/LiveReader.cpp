@@ -1,7 +1,6 @@
 #include "device/LiveReader.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "device/Jobs.h"
@@ -136,7 +135,7 @@ int RunLiveReader(const LiveReaderContext& context) {
   {
     auto config = context.shared.Lock();
     port = ReadComPortNumber(config->pcLink.comPort);
-    baud = static_cast<std::uint32_t>(std::strtoul(config->pcLink.pcBaud.c_str(), nullptr, 10));
+    baud = ReadBaudRate(config->pcLink.pcBaud);
     columns = BuildLiveValueColumns(config->outputs);
   }
   context.sink.RebuildColumns(columns);

@@ -65,6 +65,10 @@ int ReadComPortNumber(std::string_view comPort) {
   return ReadInteger(comPort.size() > 3 ? comPort.substr(3) : std::string_view());
 }
 
+std::uint32_t ReadBaudRate(std::string_view pcBaud) {
+  return static_cast<std::uint32_t>(ReadInteger(pcBaud));
+}
+
 std::string PortsDirectory() {
   if (const char* directory = std::getenv("STRANDIX_PORTS_DIR"); directory && *directory) {
     return directory;

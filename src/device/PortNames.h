@@ -10,6 +10,7 @@
 // An entry may also name a network serial server instead of a device: "rfc2217://HOST:PORT"
 // (line settings travel with the data) or "socket://HOST:PORT" (raw TCP); see PortLink.h.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ inline constexpr int kHighestPortNumber = 255;
 // read it: the rest after its first three characters read as a decimal number (0 when there is
 // none; a number beyond int saturates).
 int ReadComPortNumber(std::string_view comPort);
+
+// The bit rate of the "PC COM" panel's text ("115200"), as the jobs and the live reader read it:
+// a decimal number, 0 when there is none.
+std::uint32_t ReadBaudRate(std::string_view pcBaud);
 
 // The ports directory in effect ("" when neither the variable nor HOME is set).
 std::string PortsDirectory();

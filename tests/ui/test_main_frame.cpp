@@ -24,12 +24,6 @@ using namespace strandix::test;
 
 namespace {
 
-QStringList Items(const QComboBox* combo) {
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-  return items;
-}
-
 // Adds a number box bound to a field to a page, as a page with number fields declares it.
 QLineEdit* AddNumberBox(CPageView* page, Binding (*bind)(QLineEdit*, FieldAccess<std::int32_t>),
                         FieldAccess<std::int32_t> field) {

@@ -36,12 +36,6 @@ void PickInput(QComboBox* combo, const QString& input) {
   QFAIL(qPrintable("no item for " + input));
 }
 
-QStringList Items(const QComboBox* combo) {
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-  return items;
-}
-
 }  // namespace
 
 class OutputViewTest : public QObject {
