@@ -11,6 +11,8 @@ struct EscapeCase {
   std::string text;
   std::string shown;
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalEscape : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -82,6 +82,8 @@ struct MaintenanceCase {
   bool (CVantrelSetupDoc::*launcher)();
   const char* command;
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const MaintenanceCase& c, std::ostream* os) { *os << c.name; }
 
 class NetworkMaintenanceTest : public NetworkEndToEndTest,
                                public ::testing::WithParamInterface<MaintenanceCase> {};

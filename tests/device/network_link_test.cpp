@@ -24,6 +24,8 @@ struct AddressCase {
   const char* host = "";
   const char* port = "";
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.label; }
 
 class NetworkPortNameTest : public ::testing::TestWithParam<AddressCase> {};
 

@@ -36,6 +36,8 @@ struct DefaultCase {
   int port;
   const char* device;
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << "COM" << c.port; }
 
 class DefaultMappingTest : public ::testing::TestWithParam<DefaultCase> {};
 

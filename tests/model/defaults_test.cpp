@@ -161,6 +161,8 @@ struct SerialCase {
   const char* serial;
   std::optional<const char*> model;
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const SerialCase& c, std::ostream* os) { *os << '"' << c.serial << '"'; }
 
 class ModelNameForSerialTest : public testing::TestWithParam<SerialCase> {};
 

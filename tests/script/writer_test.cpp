@@ -67,6 +67,8 @@ struct LineCase {
   int lineNumber;  // 1-based
   const char* expected;
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 const LineCase kLineCases[] = {
     {"analog range and polarity",
