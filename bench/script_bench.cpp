@@ -15,12 +15,13 @@ std::unique_ptr<LoggerConfiguration> FilledConfiguration() {
   auto config = std::make_unique<LoggerConfiguration>();
   ResetToDefaults(*config);
   config->settings.name = "Benchmark station";
+  // The names are appended piece by piece: "A" + a temporary trips a false -Wrestrict of GCC 12.
   for (int n = 0; n < kOutputRows; ++n) {
-    config->outputs[n].input = "A" + std::to_string(n % 20 + 1);
-    config->outputs[n].alias = "Output " + std::to_string(n + 1);
+    config->outputs[n].input = std::string("A").append(std::to_string(n % 20 + 1));
+    config->outputs[n].alias = std::string("Output ").append(std::to_string(n + 1));
   }
   for (int n = 0; n < kPolynomialRows; ++n) config->polynomials[n] = {0.5f * n, 1.25f, 1e-5f, 0};
-  for (int n = 0; n < kSmsNumbers; ++n) config->smsNumbers[n] = "+4179123456" + std::to_string(n);
+  for (int n = 0; n < kSmsNumbers; ++n) config->smsNumbers[n] = std::string("+4179123456").append(std::to_string(n));
   return config;
 }
 

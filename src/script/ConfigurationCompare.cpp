@@ -123,7 +123,7 @@ std::string VerificationReport(std::size_t changes, const std::vector<Difference
   if (notTaken.empty()) return "All " + std::to_string(changes) + " changes verified";
   std::string report = "The logger did not take " + std::to_string(notTaken.size()) +
                        (notTaken.size() == 1 ? " setting" : " settings") + " (sent -> logger):";
-  for (const Difference& difference : notTaken) report += "\n" + DifferenceLine(difference);
+  for (const Difference& difference : notTaken) report.append("\n").append(DifferenceLine(difference));
   return report;
 }
 

@@ -246,7 +246,7 @@ void ApplySetting(const Setting& setting, std::string_view v, std::string_view f
       break;
     }
     case ValueForm::Marker:
-      FieldOf<Text>(s, setting) = "1";
+      FieldOf<Text>(s, setting).assign(1, '1');  // "1"; assign() sidesteps a false -Wrestrict of GCC 12
       break;
     case ValueForm::Ignored:
       break;

@@ -21,7 +21,7 @@ namespace {
 
 TEST(LiveColumns, AliasAndStatisticsColumnsInRowOrder) {
   std::array<OutputChannel, kOutputRows> outputs{};
-  for (auto& output : outputs) output.input = "0";
+  for (auto& output : outputs) output.input.assign(1, '0');  // assign(): = "0" trips a false -Wrestrict of GCC 12
   outputs[0] = {"A1_PT100", 1, 0, 1, 0, "P1", "TEMP"};
   outputs[1] = {"0", 1, 1, 0, 0, "P1", "UNUSED"};  // input "0": no alias column, yet "Min", "Max"
   outputs[5] = {"D2", 0, 0, 0, 0, "P1", "RAIN"};
@@ -220,7 +220,7 @@ class LiveReaderRun : public ::testing::Test {
     config->pcLink.comPort = "COM7";
     config->pcLink.pcBaud = "9600";
     config->settings.dataFormat = "Default";
-    for (auto& output : config->outputs) output.input = "0";
+    for (auto& output : config->outputs) output.input.assign(1, '0');  // as above: no false -Wrestrict
     config->outputs[0].input = "A1";
     config->outputs[0].alias = "TEMP";
     config->outputs[1].input = "A2";

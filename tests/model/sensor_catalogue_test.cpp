@@ -110,7 +110,8 @@ TEST(SensorCatalogue, IgnoresChannelsOutsideTheRowsAndItemsThatAreNotNumbers) {
 TEST(SensorCatalogue, ReadsAtMostTwelveFieldsAndFiftyEntries) {
   std::string text;
   for (int n = 1; n <= 60; ++n) {
-    text += "S" + std::to_string(n) + ";analog;bipolar;78mV;no;no;1;2;3;4;5;extra;more\n";
+    // Appended piece by piece: "S" + a temporary trips a false -Wrestrict of GCC 12.
+    text.append("S").append(std::to_string(n)).append(";analog;bipolar;78mV;no;no;1;2;3;4;5;extra;more\n");
   }
   const auto c = Read(text);
   EXPECT_EQ((*c)[0].name, "S1");

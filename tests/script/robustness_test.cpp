@@ -51,7 +51,7 @@ TEST(Robustness, MutatedSetupFilesIntoTheFileReader) {
         case 1: mutated.insert(at, 1, alphabet[random() % alphabet.size()]); break;
         default: mutated.erase(at, 1 + random() % 8); break;
       }
-      if (mutated.empty()) mutated = "x";
+      if (mutated.empty()) mutated.assign(1, 'x');  // assign(): = "x" trips a false -Wrestrict of GCC 12
     }
     auto config = NewConfiguration();
     std::istringstream in(mutated);

@@ -39,6 +39,13 @@ inline std::vector<std::string> FileLines(const std::string& file) {
   return lines;
 }
 
+// The prefix followed by the number ("O" and 12 give "O12"). Appended rather than written as
+// "O" + std::to_string(12), which GCC 12 misreads as an overlapping copy once inlined (-Wrestrict).
+inline std::string Numbered(const char* prefix, int number) {
+  return std::string(prefix).append(std::to_string(number));
+}
+// For the same reason one-character texts are set with assign(1, c) rather than = "c".
+
 // A configuration in which every field the writer writes holds a value other than its New value,
 // taken from the values each field may hold, and different from row to row where it can be.
 inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
@@ -56,43 +63,43 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
       r.range = kRanges[n % 7];
       r.polarity = "UNIP";
     }
-    r.poly = "P" + std::to_string(n % 16 + 1);
-    r.output = "O" + std::to_string(n + 1);
+    r.poly = Numbered("P", n % 16 + 1);
+    r.output = Numbered("O", n + 1);
   }
   for (int n = 1; n <= kDigitalRows; ++n) {
     DigitalChannel& r = c.digital[n - 1];
     r.measure = 1;
     r.type = kTypes[n % 2];
-    r.poly = "P" + std::to_string(n + 2);
-    r.output = "O" + std::to_string(n + 20);
+    r.poly = Numbered("P", n + 2);
+    r.output = Numbered("O", n + 20);
   }
   for (int n = 1; n <= kInternalRows; ++n) {
     InternalChannel& r = c.internal[n - 1];
-    r.input1 = "O" + std::to_string(n);
-    r.input2 = "O" + std::to_string(33 - n);
-    r.poly = "P" + std::to_string(n % 16 + 1);
-    r.output = "O" + std::to_string(n + 8);
+    r.input1 = Numbered("O", n);
+    r.input2 = Numbered("O", 33 - n);
+    r.poly = Numbered("P", n % 16 + 1);
+    r.output = Numbered("O", n + 8);
   }
   for (int n = 1; n <= kSerialRows; ++n) {
     SerialChannel& r = c.serial[n - 1];
     r = {1, "COM2", n % 2 ? "9600" : "19200", "7", n % 2 ? "Even" : "Odd", "2",
-         "DRIVER" + std::to_string(n), std::to_string(n)};
+         Numbered("DRIVER", n), std::to_string(n)};
   }
   for (int n = 1; n <= kOutputRows; ++n) {
     OutputChannel& r = c.outputs[n - 1];
-    r = {n % 2 ? "A" + std::to_string(n % 20 + 1) : "S" + std::to_string(n % 8 + 1) + "_WS",
-         1, 1, 1, 1, "P" + std::to_string(n % 16 + 1), "Alias " + std::to_string(n)};
+    r = {n % 2 ? Numbered("A", n % 20 + 1) : Numbered("S", n % 8 + 1) + "_WS",
+         1, 1, 1, 1, Numbered("P", n % 16 + 1), Numbered("Alias ", n)};
   }
   for (int n = 1; n <= kPolynomialRows; ++n) {
     c.polynomials[n - 1] = {n * 0.5f, -0.25f * n, 1e-6f * n, 1234.5f + n};
   }
   for (int n = 1; n <= kEwsRows; ++n) {
     EwsChannel& r = c.ews[n - 1];
-    r = {"O" + std::to_string(n), "MORE10M", "60", "600", "30", std::to_string(n) + ".5", "mm", {}};
+    r = {Numbered("O", n), "MORE10M", "60", "600", "30", std::to_string(n) + ".5", "mm", {}};
     r.notify[n - 1] = 1;
     r.notify[(n + 5) % 16] = 1;
   }
-  for (int n = 1; n <= kSmsNumbers; ++n) c.smsNumbers[n - 1] = "+4179" + std::to_string(1000 + n);
+  for (int n = 1; n <= kSmsNumbers; ++n) c.smsNumbers[n - 1] = Numbered("+4179", 1000 + n);
   LoggerSettings& s = c.settings;
   s.name = "Station Alpha";
   s.measInterval = 60;
@@ -104,7 +111,7 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
   s.serial2 = "38400";
   s.dataFormat = "JSON";
   s.rs485 = 1;
-  s.rs485Address = "7";
+  s.rs485Address.assign(1, '7');
   s.ewsEnabled = 1;
   s.modemInterval = 1.5f;
   s.modemOnHour = 7;
@@ -120,7 +127,7 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
   s.password = "pass";
   s.timeServer = "pool.ntp.org";
   s.modemMode = "FTP";
-  s.attachment = "1";
+  s.attachment.assign(1, '1');
   s.networkType = "4G";
   s.networkOperator = "Operator Name";
   s.smsCenter = "+41794999000";
@@ -141,7 +148,7 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
   s.ipReport = "192.0.2.5";
   s.reportServerType = "TCPIP";
   s.dataFormat2 = "SPM01";
-  s.security = "1";
+  s.security.assign(1, '1');
   s.securePassword = "s3cret";
   return config;
 }
@@ -151,9 +158,9 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldChanged() {
 inline std::unique_ptr<LoggerConfiguration> EveryFieldSet() {
   auto config = EveryFieldChanged();
   LoggerConfiguration& c = *config;
-  for (int n = 1; n <= kAnalogRows; ++n) c.analog[n - 1].sensor = "Sensor A" + std::to_string(n);
-  for (int n = 1; n <= kDigitalRows; ++n) c.digital[n - 1].sensor = "Sensor D" + std::to_string(n);
-  for (int n = 1; n <= kInternalRows; ++n) c.internal[n - 1].source = "SRC" + std::to_string(n);
+  for (int n = 1; n <= kAnalogRows; ++n) c.analog[n - 1].sensor = Numbered("Sensor A", n);
+  for (int n = 1; n <= kDigitalRows; ++n) c.digital[n - 1].sensor = Numbered("Sensor D", n);
+  for (int n = 1; n <= kInternalRows; ++n) c.internal[n - 1].source = Numbered("SRC", n);
   LoggerSettings& s = c.settings;
   s.serialNumber = "12340799";
   s.firmware = "Version 3.21";
@@ -165,8 +172,8 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldSet() {
   s.timeSecond = "30";
   s.displaySize = "Large (1 line)";
   s.modemNumber = "+41790000000";
-  s.reportFile = "1";
-  s.modemDebug = "2";
+  s.reportFile.assign(1, '1');
+  s.modemDebug.assign(1, '2');
   PcLinkSettings& p = c.pcLink;
   p.comPort = "COM7";
   p.pcBaud = "57600";
@@ -177,7 +184,7 @@ inline std::unique_ptr<LoggerConfiguration> EveryFieldSet() {
   for (int n = 1; n <= 3; ++n) {
     SensorEntry& e = c.sensors[n - 1];
     e.kind = n == 3 ? "digital" : "analog";
-    e.name = "Catalogue sensor " + std::to_string(n);
+    e.name = Numbered("Catalogue sensor ", n);
     e.polarity = n == 1 ? "UNIP" : "BIP";
     e.range = n == 1 ? "1250mV" : "2500mV";
     e.digitalType = n == 3 ? "COUNT" : "";

@@ -77,7 +77,7 @@ class OutputViewTest : public QObject {
     FrameFixture f;
     COutputView* page = ShowOutputPage(f, [](LoggerConfiguration& c) {
       c.analog[10].measure = 1;
-      c.analog[10].sensor = "X";
+      c.analog[10].sensor.assign(1, 'X');  // assign(): = "X" trips a false -Wrestrict of GCC 12
       c.outputs[2].input = "A1";
     });
     // Coming to the front loads the stored text itself into the field...

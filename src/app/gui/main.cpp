@@ -45,7 +45,7 @@ void NameTheDemoValues(strandix::CVantrelSetupApp& app) {
   auto config = app.Configuration().Lock();
   const char* aliases[] = {"TEMP", "PRESS", "HUM"};
   for (int n = 0; n < 3; ++n) {
-    config->outputs[n].input = "A" + std::to_string(n + 1);
+    config->outputs[n].input = std::string("A").append(std::to_string(n + 1));
     config->outputs[n].alias = aliases[n];
   }
 }
