@@ -54,6 +54,8 @@ struct SplitCase {
   std::size_t columns;
   LiveRow expected;
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class LiveSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -289,6 +291,8 @@ struct FailureCase {
   int status;
   const char* text;
 };
+// How a case is named in test listings and failure reports.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << "status " << c.status; }
 
 class LiveReaderFailure : public LiveReaderRun, public ::testing::WithParamInterface<FailureCase> {};
 
