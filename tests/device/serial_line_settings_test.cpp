@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 namespace strandix {
 namespace {
 
+using testing::DeviceIsFree;
 using testing::PseudoTerminal;
 
 template <class Case>
@@ -35,14 +35,6 @@ termios SettingsOf(const PseudoTerminal& pty) {
   termios settings{};
   EXPECT_EQ(::tcgetattr(pty.Master(), &settings), 0);
   return settings;
-}
-
-bool DeviceIsFree(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
 }
 
 // ---- every setting of the tables on a pseudo-terminal ------------------------------------------
