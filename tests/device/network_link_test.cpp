@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "device/NetworkSerialLink.h"
+#include "loopback_listener.h"
 #include "device/PortLink.h"
 
 namespace strandix {
@@ -128,17 +129,7 @@ TEST(NetworkSerialLinkTest, ConnectThatDoesNotComeUpGivesUpAtItsLimit) {
 // A local TCP listener standing in for a raw TCP server.
 class Listener {
  public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 1);
-    socklen_t size = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
+  Listener() { fd_ = testing::ListenOnLoopback(port_); }
   ~Listener() {
     if (peer_ >= 0) ::close(peer_);
     ::close(fd_);

@@ -16,6 +16,7 @@
 #include "device/SerialPort.h"
 #include "device/TelnetCodec.h"
 #include "device/TermiosLine.h"
+#include "loopback_listener.h"
 #include "serial_pty.h"
 
 namespace strandix {
@@ -198,17 +199,7 @@ TEST_P(BadLineSettingTest, IsRefusedBeforeTheDeviceIsOpened) {
 // A listener that takes one connection and keeps what it was sent until the other side closes.
 class SilentServer {
  public:
-  SilentServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 1);
-    socklen_t size = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
+  SilentServer() { fd_ = testing::ListenOnLoopback(port_); }
   ~SilentServer() { ::close(fd_); }
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
