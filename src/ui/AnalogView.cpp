@@ -34,6 +34,16 @@ QString RangeItemFor(std::string_view catalogueRange) {
 
 bool HasFixedRange(int index) { return index < kFixedRangeAnalogRows; }
 
+// Rows 5-8 and 13-20 serve other variants of the logger: the visibility rules hide every control
+// of theirs in the variant in force, so they are not built at all (they cost a good part of the
+// window's start-up). Their settings stay in the configuration untouched, so files and loggers
+// keep them exactly as they were.
+static_assert(kVariantInForce == 3, "the rows built are those variant 3 shows");
+bool RowBuilt(int index) {
+  const int row = index + 1;
+  return row <= 4 || (row >= 9 && row <= 12);
+}
+
 }  // namespace
 
 CAnalogView::CAnalogView(PageHost& host, QWidget* parent) : CPageView(1, host, parent) {
@@ -42,7 +52,9 @@ CAnalogView::CAnalogView(PageHost& host, QWidget* parent) : CPageView(1, host, p
       tr("ANALOG"),
       {"MEASURE", "VECT", "POLARITY", "RANGE", "RATIO", "OUTPUT", "SENSOR", "POLY"}, grid);
   HeaderLabel(grid, kVect)->hide();
-  for (int index = 0; index < kAnalogRows; ++index) BuildRow(index, grid);
+  for (int index = 0; index < kAnalogRows; ++index) {
+    if (RowBuilt(index)) BuildRow(index, grid);
+  }
   grid->setColumnMinimumWidth(kSensor, 190);
   SetForm(form, true);
   DeclareBindings();
@@ -87,6 +99,7 @@ void CAnalogView::BuildRow(int index, QGridLayout* grid) {
 void CAnalogView::DeclareBindings() {
   std::vector<Binding> b;
   for (int i = 0; i < kAnalogRows; ++i) {
+    if (!RowBuilt(i)) continue;
     const Row& r = rows_[i];
     b.push_back(BindFlag(r.measure, ROW_FIELD(analog, i, measure)));
     if (r.vect) {
@@ -106,10 +119,13 @@ void CAnalogView::DeclareBindings() {
 }
 
 void CAnalogView::DeclareVisibility() {
-  // Rows are 1-based as on the form; every kind shows or hides on this page.
+  // Rows are 1-based as on the form; every kind shows or hides on this page. The table keeps
+  // the rules of every variant; a row that is not built has no controls to name.
   auto controls = [this](int first, int last, auto... member) {
     std::vector<QWidget*> list;
-    for (int n = first; n <= last; ++n) (list.push_back(rows_[n - 1].*member), ...);
+    for (int n = first; n <= last; ++n) {
+      if (RowBuilt(n - 1)) (list.push_back(rows_[n - 1].*member), ...);
+    }
     return list;
   };
   using R = Row;
@@ -128,11 +144,8 @@ void CAnalogView::DeclareVisibility() {
 }
 
 void CAnalogView::BeforeVisibilityRules() {
-  for (int n = 5; n <= 8; ++n) rows_[n - 1].label->hide();
-  for (int n = 13; n <= 20; ++n) rows_[n - 1].label->hide();
   rows_[2].rangeCaption->setText(QStringLiteral("3000mV"));
   rows_[3].rangeCaption->setText(QStringLiteral("3000mV"));
-  for (int n = 5; n <= 8; ++n) rows_[n - 1].rangeCaption->hide();
 }
 
 void CAnalogView::BuildPageLists() {

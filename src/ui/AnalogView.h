@@ -33,6 +33,7 @@ class CAnalogView : public CPageView {
     QComboBox* sensor = nullptr;
     QLineEdit* poly = nullptr;
   };
+  // The controls of a row this variant never shows are null: such a row is not built.
   const Row& row(int index) const { return rows_[index]; }
 
   const VisibilityTable* Visibility() const override { return &visibility_; }

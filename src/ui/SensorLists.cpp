@@ -32,7 +32,9 @@ void FillSensorDropDowns(SharedConfiguration& shared, std::string_view kind, int
     auto config = shared.Lock();
     for (int i = 0; i < rows; ++i) lists[i] = SensorNamesFor(config->sensors, kind, i + 1);
   }
-  for (int i = 0; i < rows; ++i) ReplaceItems(boxOfRow(i), lists[i], true);
+  for (int i = 0; i < rows; ++i) {
+    if (QComboBox* box = boxOfRow(i)) ReplaceItems(box, lists[i], true);
+  }
 }
 
 std::optional<SensorEntry> LookUpSensor(SharedConfiguration& shared, const QString& name) {

@@ -25,8 +25,9 @@ std::optional<SensorEntry> FindSensor(const SensorCatalogue& catalogue, std::str
 class SharedConfiguration;
 
 // Refills the SENSOR drop-down of each of `rows` input rows (boxOfRow(i) for input i + 1) with
-// the names of `kind` offered on it, keeping each box's text. The catalogue is read under the
-// configuration lock; the widgets are changed after it is released.
+// the names of `kind` offered on it, keeping each box's text; a row the page did not build (no
+// box) is skipped. The catalogue is read under the configuration lock; the widgets are changed
+// after it is released.
 void FillSensorDropDowns(SharedConfiguration& shared, std::string_view kind, int rows,
                          const std::function<QComboBox*(int)>& boxOfRow);
 

@@ -82,6 +82,35 @@ class InputPagesTest : public QObject {
     QCOMPARE(digital->row(0).poly->text(), QString("P1"));
   }
 
+  void analogRowsOfOtherVariantsAreNotBuiltAndKeepTheirValues() {
+    FrameFixture f;
+    AnalogChannel fixedRange;
+    fixedRange.measure = 1;
+    fixedRange.vect = 1;
+    fixedRange.sensor = "Hidden";
+    fixedRange.poly = "P3";
+    fixedRange.output = "O7";
+    AnalogChannel selectable = fixedRange;
+    selectable.vect = 0;
+    selectable.ratio = 1;
+    selectable.polarity = "XYZ";  // not an item of the drop-down: a box would have changed it
+    selectable.range = "1234";
+    selectable.output = "O16";
+    {
+      auto config = f.document.Configuration().Lock();
+      config->analog[6] = fixedRange;
+      config->analog[15] = selectable;
+    }
+    f.frame->InitialiseAllPages();
+    auto* analog = f.page<CAnalogView>(1);
+    QCOMPARE(analog->row(6).measure, nullptr);
+    QCOMPARE(analog->row(15).sensor, nullptr);
+    QVERIFY(analog->StorePage());
+    auto config = f.document.Configuration().Lock();
+    QVERIFY(config->analog[6] == fixedRange);
+    QVERIFY(config->analog[15] == selectable);
+  }
+
   void hiddenDigitalRowsKeepTheirValues() {
     FrameFixture f;
     {

@@ -159,7 +159,10 @@ class JobsGuiTest : public QObject {
     QVERIFY(demo.started);
     ModalCatcher modals;
     auto* analog = qobject_cast<CAnalogView*>(demo.frame().Page(1));
-    for (int i = 0; i < kAnalogRows; ++i) analog->row(i).measure->setChecked(true);
+    // Rows this variant never shows are not built (no controls).
+    for (int i = 0; i < kAnalogRows; ++i) {
+      if (QCheckBox* measure = analog->row(i).measure) measure->setChecked(true);
+    }
     QVERIFY(analog->PcCom()->deviceName()->currentText().isEmpty());
     demo.retrieve();
     QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
@@ -170,7 +173,9 @@ class JobsGuiTest : public QObject {
     QCOMPARE(analog->PcCom()->deviceName()->currentText(),
              QString::fromStdString(config->pcLink.deviceName));
     for (int i = 0; i < kAnalogRows; ++i) {
-      QCOMPARE(analog->row(i).measure->isChecked(), config->analog[i].measure == 1);
+      if (QCheckBox* measure = analog->row(i).measure) {
+        QCOMPARE(measure->isChecked(), config->analog[i].measure == 1);
+      }
     }
     QCOMPARE(analog->PcCom()->progress()->value(), 0);
   }
