@@ -14,8 +14,10 @@ packages=(
   clang-14 libclang-rt-14-dev
   locales
 )
+# --screenshots: also the virtual X server (and the session bus the start-up benchmark gives
+# the programs it times).
 if [ "${1:-}" = "--screenshots" ]; then
-  packages+=(xvfb xauth x11-apps imagemagick)
+  packages+=(xvfb xauth x11-apps imagemagick dbus-daemon)
 fi
 if [ "${1:-}" = "--package" ]; then
   packages+=(dpkg-dev)

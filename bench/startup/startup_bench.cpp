@@ -1,9 +1,15 @@
 // How long the desktop application takes from its start until its main window is mapped, beside
-// a bare Qt main window as the reference, each started afresh under a virtual X server of the
-// size of a small laptop screen (1024 x 600). Only the time until the map counts; the program is
-// then ended. A second measure of the application is the time until its window, with the first
-// page, has been painted for the first time (the program says so on the file descriptor named by
-// STRANDIX_PAINTED_FD). Without an X server to start (no Xvfb), the benchmarks skip themselves.
+// two references, a bare Qt main window and one that shows a line of text, each started afresh
+// under a virtual X server of the size of a small laptop screen (1024 x 600). Only the time until
+// the map counts; the program is then ended. A second measure of the application is the time
+// until its window, with the first page, has been painted for the first time (the program says so
+// on the file descriptor named by STRANDIX_PAINTED_FD). Without an X server to start (no Xvfb),
+// the benchmarks skip themselves.
+//
+// Each is timed twice: without a session bus, as on a build machine, and with a session bus of
+// its own, as on a desktop. Without one, Qt's first look for the bus (for a global menu bar and
+// for accessibility) tries to launch a bus and fails, which costs some milliseconds that a
+// desktop never pays; the reference windows pay them only after they are mapped.
 
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +27,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -31,19 +38,22 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kServerTimeout = std::chrono::seconds(10);
 constexpr auto kWindowTimeout = std::chrono::seconds(30);
 
-// Starts a program with the given arguments and extra environment entries ("NAME=value", which
-// take the place of inherited ones of the same name). Returns its process id, or -1.
+// Starts a program with the given arguments and extra environment entries: "NAME=value" takes
+// the place of an inherited entry of that name, a bare "NAME" removes it. Returns its process
+// id, or -1.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv,
             posix_spawn_file_actions_t* actions = nullptr) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
   std::vector<char*> envp;
-  for (const std::string& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
+  for (const std::string& e : extraEnv) {
+    if (e.find('=') != std::string::npos) envp.push_back(const_cast<char*>(e.c_str()));
+  }
   for (char** e = environ; *e; ++e) {
-    const std::string_view entry(*e);
     const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) {
-      return entry.substr(0, entry.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
+      return nameOf(*e) == nameOf(x);
     });
     if (!replaced) envp.push_back(*e);
   }
@@ -135,6 +145,47 @@ class VirtualScreen {
   Display* display_ = nullptr;
 };
 
+// A session bus of its own, as a desktop has; not there when no dbus-daemon can be started.
+class SessionBus {
+ public:
+  explicit SessionBus(const std::filesystem::path& folder) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    daemon_ = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + (folder / "bus").string(),
+                     "--print-address=" + std::to_string(pipeFds[1])},
+                    {}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    // The daemon writes its address once it accepts clients.
+    const auto deadline = Clock::now() + kServerTimeout;
+    char c = 0;
+    while (daemon_ > 0 && WaitReadable(pipeFds[0], deadline) && ::read(pipeFds[0], &c, 1) == 1 &&
+           c != '\n') {
+      address_ += c;
+    }
+    ::close(pipeFds[0]);
+  }
+  ~SessionBus() { EndProcess(daemon_); }
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+
+  bool Ready() const { return !address_.empty(); }
+  const std::string& Address() const { return address_; }
+
+ private:
+  pid_t daemon_ = -1;
+  std::string address_;
+};
+
+// Whether the programs of a benchmark have a session bus (its argument).
+enum class Bus { Absent = 0, Started = 1 };
+
 // What ends the timing of one start.
 enum class Until { Mapped, Painted };
 
@@ -151,6 +202,7 @@ bool WaitForPaintedLine(int fd, Clock::time_point deadline) {
 
 // Starts the program once per iteration and times it until its window is mapped or painted.
 void TimeStart(benchmark::State& state, const std::vector<std::string>& command, Until until) {
+  const auto bus = static_cast<Bus>(state.range(0));
   VirtualScreen screen;
   if (!screen.Ready()) {
     state.SkipWithError("no virtual X server (Xvfb) could be started");
@@ -164,12 +216,23 @@ void TimeStart(benchmark::State& state, const std::vector<std::string>& command,
     return;
   }
   const std::filesystem::path folder = pattern;
-  const std::vector<std::string> env = {
+  std::vector<std::string> env = {
       "DISPLAY=" + screen.Name(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (folder / "config").string(),
       "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "TMPDIR=" + folder.string(),
       "ASAN_OPTIONS=detect_leaks=0"};
   std::filesystem::create_directory(folder / "runtime");
   std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+  std::optional<SessionBus> sessionBus;
+  if (bus == Bus::Started) {
+    sessionBus.emplace(folder);
+    if (!sessionBus->Ready()) {
+      state.SkipWithError("no session bus (dbus-daemon) could be started");
+      return;
+    }
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus->Address());
+  } else {
+    env.push_back("DBUS_SESSION_BUS_ADDRESS");
+  }
   // The programs' own messages would mix with the results: each start sends them to /dev/null.
   for (auto _ : state) {
     // The program's end of the pipe is the descriptor it reports the first paint on.
@@ -214,24 +277,34 @@ void TimeStart(benchmark::State& state, const std::vector<std::string>& command,
   std::filesystem::remove_all(folder, ignored);
 }
 
+// Every benchmark runs without a session bus (0) and with one of its own (1).
+void Timed(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("session_bus")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+}
+
 void BM_BareQtWindowMapped(benchmark::State& state) {
   TimeStart(state, {BARE_WINDOW_PATH}, Until::Mapped);
 }
-BENCHMARK(BM_BareQtWindowMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareQtWindowMapped)->Apply(Timed);
+
+void BM_QtWindowWithTextMapped(benchmark::State& state) {
+  TimeStart(state, {BARE_WINDOW_PATH, "--text"}, Until::Mapped);
+}
+BENCHMARK(BM_QtWindowWithTextMapped)->Apply(Timed);
 
 void BM_StrandixSetupMapped(benchmark::State& state) {
   TimeStart(state, {STRANDIX_SETUP_PATH}, Until::Mapped);
 }
-BENCHMARK(BM_StrandixSetupMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StrandixSetupMapped)->Apply(Timed);
 
 void BM_StrandixSetupPainted(benchmark::State& state) {
   TimeStart(state, {STRANDIX_SETUP_PATH}, Until::Painted);
 }
-BENCHMARK(BM_StrandixSetupPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StrandixSetupPainted)->Apply(Timed);
 
 void BM_StrandixSetupDemoMapped(benchmark::State& state) {
   TimeStart(state, {STRANDIX_SETUP_PATH, "--demo"}, Until::Mapped);
 }
-BENCHMARK(BM_StrandixSetupDemoMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StrandixSetupDemoMapped)->Apply(Timed);
 
 }  // namespace
