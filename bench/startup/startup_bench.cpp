@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,34 +79,46 @@ bool WaitReadable(int fd, Clock::time_point deadline) {
   return ::poll(&p, 1, static_cast<int>(left.count())) > 0;
 }
 
+// A server started quietly that writes one line on a pipe once it accepts clients (its display
+// number, its address). `command` makes its arguments from the number of the pipe's descriptor.
+struct ReadyServer {
+  pid_t pid = -1;
+  std::string line;  // empty when the server did not say it was ready in time
+};
+ReadyServer StartServer(const std::function<std::vector<std::string>(int readyFd)>& command) {
+  ReadyServer server;
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return server;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  server.pid = Spawn(command(pipeFds[1]), {}, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  const auto deadline = Clock::now() + kServerTimeout;
+  char c = 0;
+  while (server.pid > 0 && WaitReadable(pipeFds[0], deadline) && ::read(pipeFds[0], &c, 1) == 1 &&
+         c != '\n') {
+    server.line += c;
+  }
+  ::close(pipeFds[0]);
+  return server;
+}
+
 // A virtual X server of its own, on the first free display, with a client that watches which
 // top-level windows get mapped.
 class VirtualScreen {
  public:
   VirtualScreen() {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    server_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                     "1024x600x24", "-nolisten", "tcp"},
-                    {}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    // The server writes its display number once it accepts clients.
-    std::string number;
-    const auto deadline = Clock::now() + kServerTimeout;
-    char c = 0;
-    while (server_ > 0 && WaitReadable(pipeFds[0], deadline) && ::read(pipeFds[0], &c, 1) == 1 &&
-           c != '\n') {
-      number += c;
-    }
-    ::close(pipeFds[0]);
-    if (number.empty()) return;
-    name_ = ":" + number;
+    const ReadyServer server = StartServer([](int readyFd) {
+      return std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(readyFd), "-screen",
+                                      "0", "1024x600x24", "-nolisten", "tcp"};
+    });
+    server_ = server.pid;
+    if (server.line.empty()) return;
+    name_ = ":" + server.line;  // the line is the display number
     display_ = XOpenDisplay(name_.c_str());
     if (display_) {
       XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
@@ -149,27 +162,13 @@ class VirtualScreen {
 class SessionBus {
  public:
   explicit SessionBus(const std::filesystem::path& folder) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    daemon_ = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     "--address=unix:path=" + (folder / "bus").string(),
-                     "--print-address=" + std::to_string(pipeFds[1])},
-                    {}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    // The daemon writes its address once it accepts clients.
-    const auto deadline = Clock::now() + kServerTimeout;
-    char c = 0;
-    while (daemon_ > 0 && WaitReadable(pipeFds[0], deadline) && ::read(pipeFds[0], &c, 1) == 1 &&
-           c != '\n') {
-      address_ += c;
-    }
-    ::close(pipeFds[0]);
+    const ReadyServer server = StartServer([&folder](int readyFd) {
+      return std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                      "--address=unix:path=" + (folder / "bus").string(),
+                                      "--print-address=" + std::to_string(readyFd)};
+    });
+    daemon_ = server.pid;
+    address_ = server.line;
   }
   ~SessionBus() { EndProcess(daemon_); }
   SessionBus(const SessionBus&) = delete;
