@@ -93,7 +93,7 @@ class InputPagesTest : public QObject {
     AnalogChannel selectable = fixedRange;
     selectable.vect = 0;
     selectable.ratio = 1;
-    selectable.polarity = "XYZ";  // not an item of the drop-down: a box would have changed it
+    selectable.polarity = "XYZ";  // values the drop-downs do not offer
     selectable.range = "1234";
     selectable.output = "O16";
     {
