@@ -98,21 +98,19 @@ TEST(NetworkSerialLinkTest, MalformedAddressIsACommunicationErrorNamingIt) {
 
 TEST(NetworkSerialLinkTest, ConnectThatDoesNotComeUpGivesUpAtItsLimit) {
   // A listener whose queue is full drops further connection requests: the connect hangs.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  const int listener = testing::ListenOnLoopback(port, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener, 0);
-  socklen_t size = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
   const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_EQ(::connect(first, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
   NetworkLimits limits;
   limits.connect = std::chrono::milliseconds(200);
   const auto link =
-      MakeNetworkSerialLink("rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), limits);
+      MakeNetworkSerialLink("rfc2217://127.0.0.1:" + std::to_string(port), limits);
   const auto start = std::chrono::steady_clock::now();
   try {
     OpenEightNoneOne(*link, 0, 115200);
