@@ -276,34 +276,35 @@ void TimeStart(benchmark::State& state, const std::vector<std::string>& command,
   std::filesystem::remove_all(folder, ignored);
 }
 
-// Every benchmark runs without a session bus (0) and with one of its own (1).
-void Timed(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgName("session_bus")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-}
+// What is started and until when it is timed. Every start runs without a session bus
+// (session_bus:0) and with one of its own (session_bus:1).
+struct TimedStart {
+  const char* name;
+  std::vector<std::string> command;
+  Until until;
+};
 
-void BM_BareQtWindowMapped(benchmark::State& state) {
-  TimeStart(state, {BARE_WINDOW_PATH}, Until::Mapped);
-}
-BENCHMARK(BM_BareQtWindowMapped)->Apply(Timed);
-
-void BM_QtWindowWithTextMapped(benchmark::State& state) {
-  TimeStart(state, {BARE_WINDOW_PATH, "--text"}, Until::Mapped);
-}
-BENCHMARK(BM_QtWindowWithTextMapped)->Apply(Timed);
-
-void BM_StrandixSetupMapped(benchmark::State& state) {
-  TimeStart(state, {STRANDIX_SETUP_PATH}, Until::Mapped);
-}
-BENCHMARK(BM_StrandixSetupMapped)->Apply(Timed);
-
-void BM_StrandixSetupPainted(benchmark::State& state) {
-  TimeStart(state, {STRANDIX_SETUP_PATH}, Until::Painted);
-}
-BENCHMARK(BM_StrandixSetupPainted)->Apply(Timed);
-
-void BM_StrandixSetupDemoMapped(benchmark::State& state) {
-  TimeStart(state, {STRANDIX_SETUP_PATH, "--demo"}, Until::Mapped);
-}
-BENCHMARK(BM_StrandixSetupDemoMapped)->Apply(Timed);
+const bool kRegistered = [] {
+  const TimedStart starts[] = {
+      {"BM_BareQtWindowMapped", {BARE_WINDOW_PATH}, Until::Mapped},
+      {"BM_QtWindowWithTextMapped", {BARE_WINDOW_PATH, "--text"}, Until::Mapped},
+      {"BM_StrandixSetupMapped", {STRANDIX_SETUP_PATH}, Until::Mapped},
+      {"BM_StrandixSetupPainted", {STRANDIX_SETUP_PATH}, Until::Painted},
+      {"BM_StrandixSetupDemoMapped", {STRANDIX_SETUP_PATH, "--demo"}, Until::Mapped},
+  };
+  for (const TimedStart& start : starts) {
+    benchmark::RegisterBenchmark(start.name,
+                                 [command = start.command, until = start.until](benchmark::State& state) {
+                                   TimeStart(state, command, until);
+                                 })
+        ->ArgName("session_bus")
+        ->Arg(0)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+  }
+  return true;
+}();
 
 }  // namespace
