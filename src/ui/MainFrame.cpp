@@ -273,12 +273,11 @@ void CMainFrame::CreateStatusBar() {
     if (text.isEmpty()) bar->showMessage(IdleStatus());
   });
   bar->showMessage(tr("Ready"));
-  // Stop, beside the job's description, only while a job runs.
+  // "Stop Job" in the status bar, only while a job runs.
   stopButton_ = new QToolButton;
   stopButton_->setObjectName("stopButton");
   stopButton_->setDefaultAction(stopJob_);
   stopButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  stopButton_->setText(tr("Stop"));
   stopButton_->hide();
   bar->addPermanentWidget(stopButton_);
   // CAP, NUM and SCRL while the lock keys are on; empty where the platform cannot tell.

@@ -97,7 +97,7 @@ class CMainFrame : public QMainWindow, public PageHost {
 
   // Called when the window goes away with a job running (also from closeEvent): stops the job.
   void StopJobs();
-  // "Stop Job" (Escape, the status bar's Stop, the Logger menu): asks the running job, a page's
+  // "Stop Job" (Escape, the status bar's button, the Logger menu): asks the running job, a page's
   // or the Logger menu's, to stop at its next step; its end is noticed as any job's end.
   void StopRunningJob();
   // Tells how a stopped job ended: "Stopped" in the status bar and, for a send, what the logger
@@ -192,7 +192,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   QAction* viewToolBar_ = nullptr;
   QAction* viewStatusBar_ = nullptr;
   QAction* stopJob_ = nullptr;
-  QToolButton* stopButton_ = nullptr;  // the status bar's Stop, shown while a job runs
+  QToolButton* stopButton_ = nullptr;  // the status bar's "Stop Job", shown while a job runs
   bool stopping_ = false;              // a stop was asked for and the job has not ended yet
   QList<QAction*> recentActions_;
   QString path_;
