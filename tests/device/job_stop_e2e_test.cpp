@@ -94,7 +94,9 @@ TEST_P(JobStopAtEachPhaseEndToEnd, EndsAtOnceLeavesServiceModeAndFreesTheDevice)
   EXPECT_TRUE(testing::DeviceIsFree(logger->SlavePath()));
   // "Exit" is the last line the logger gets; a logger that answered is back in normal mode.
   EXPECT_TRUE(logger->WaitForReceived([](const auto& lines) { return !lines.empty() && lines.back() == "Exit"; }, 2s));
-  if (!c.silent) EXPECT_FALSE(logger->InServiceMode());
+  if (!c.silent) {
+    EXPECT_FALSE(logger->InServiceMode());
+  }
   EXPECT_NE(link.GetTranscript().Text().find("End, status stopped: Stopped"), std::string::npos);
 }
 
