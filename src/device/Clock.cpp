@@ -16,9 +16,15 @@ std::tm LocalTimeOf(std::time_t wallTime) {
 
 std::tm Clock::LocalTime() const { return LocalTimeOf(std::time(nullptr)); }
 
+void Clock::SleepUnlessStopped(Duration duration, const StopRequest& stop) {
+  if (!stop.Requested()) SleepFor(duration);
+}
+
 Clock::TimePoint SystemClock::Now() const { return std::chrono::steady_clock::now(); }
 
 void SystemClock::SleepFor(Duration duration) { std::this_thread::sleep_for(duration); }
+
+void SystemClock::SleepUnlessStopped(Duration duration, const StopRequest& stop) { stop.WaitFor(duration); }
 
 Clock::TimePoint FakeClock::Now() const {
   std::lock_guard lock(mutex_);

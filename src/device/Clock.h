@@ -7,6 +7,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "device/StopRequest.h"
+
 namespace strandix {
 
 class Clock {
@@ -17,6 +19,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual TimePoint Now() const = 0;
   virtual void SleepFor(Duration duration) = 0;
+  // Sleeps for duration, or less when stop is requested meanwhile; not at all when it already
+  // is. A virtual clock sleeps the whole duration unless the stop was requested before.
+  virtual void SleepUnlessStopped(Duration duration, const StopRequest& stop);
   // The PC's local date and time (for setting the logger's clock); the system's by default.
   virtual std::tm LocalTime() const;
 
@@ -28,6 +33,8 @@ class SystemClock final : public Clock {
  public:
   TimePoint Now() const override;
   void SleepFor(Duration duration) override;
+  // Ends the sleep as soon as the stop is requested.
+  void SleepUnlessStopped(Duration duration, const StopRequest& stop) override;
 };
 
 // A virtual clock for tests: sleeping returns at once and moves "now" forward by the slept time.

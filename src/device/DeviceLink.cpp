@@ -74,18 +74,35 @@ void PortHandOff::Release() {
 
 DeviceLink::DeviceLink(SerialLink& port, Clock& clock)
     : probe(ProbePort), port_(port), clock_(clock) {
-  // A blocked write or drain ends on a stop request too, not only the exchange's waits.
+  // A read, a blocked write or a drain ends on a stop request too, not only the exchange's waits.
   port_.WatchStopRequest(&stop_);
 }
 
+DeviceLink::~DeviceLink() { port_.WatchStopRequest(nullptr); }
+
 void DeviceLink::ThrowIfStopped() const {
-  if (stop_.load()) throw JobStopped();
+  if (stop_.Requested()) throw JobStopped();
 }
 
-void DeviceLink::Wait(long milliseconds) {
+void DeviceLink::Sleep(long milliseconds) {
   ThrowIfStopped();
-  clock_.SleepMs(milliseconds);
+  clock_.SleepUnlessStopped(std::chrono::milliseconds(milliseconds), stop_);
   ThrowIfStopped();
+}
+
+void DeviceLink::Wait(long milliseconds) { Sleep(milliseconds); }
+
+void DeviceLink::SendAfterStop(std::string_view command) {
+  Port().WriteEx(command.data(), command.size());
+  // The drain alone does not watch the stop (which would drop the bytes at once); it has its
+  // deadline. The watch comes back however the drain ends.
+  struct WatchAgain {
+    SerialLink& port;
+    const StopRequest& stop;
+    ~WatchAgain() { port.WatchStopRequest(&stop); }
+  } watchAgain{port_, stop_};
+  port_.WatchStopRequest(nullptr);
+  Port().Flush();
 }
 
 namespace {
@@ -139,7 +156,8 @@ std::optional<int> DeviceLink::ExchangeWholeCommand(const std::optional<std::str
   return ExchangeCommand(*bytes, expected, maxPolls);
 }
 
-int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls) {
+int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls,
+                                std::string_view refusal) {
   extraDelay_ = 0;
   // With nothing to send, the call only listens (the memory-delete counts): what arrived since
   // the last call belongs to the answer and must not be discarded.
@@ -153,11 +171,11 @@ int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expec
     } else {
       reply_.Zero();
     }
-    clock_.SleepMs(50 + extraDelay_);
+    Sleep(50 + extraDelay_);
+    const auto refused = [&] { return !refusal.empty() && ExpectedSeen(command, refusal); };
     int polls = 0;
-    while (!ExpectedSeen(command, expected)) {
-      ThrowIfStopped();
-      clock_.SleepMs(1);
+    while (!ExpectedSeen(command, expected) && !refused()) {
+      Sleep(1);
       unsigned char chunk[kReadChunk] = {};
       const std::size_t received = Port().ReadEx(chunk, sizeof chunk);
       reply_.AppendFiltered(chunk, std::min(received, sizeof chunk));
@@ -168,6 +186,7 @@ int DeviceLink::ExchangeCommand(std::string_view command, std::string_view expec
     }
     if (!listenOnly) Port().DiscardInput();
     if (ExpectedSeen(command, expected)) return 0;
+    if (refused()) return kExchangeRefused;
   }
   return 1;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The process-wide state of the link to the logger, gathered in one object instead of globals:
 // the serial port, the busy flags, the reply buffer, the exchange's extra delay, the clock, the
-// port hand-off between the live reader and the jobs, and the stop request used when the program
-// closes while a job runs. The application makes exactly one DeviceLink and hands it to the
+// port hand-off between the live reader and the jobs, and the stop request (the desktop's Stop,
+// closing the window, a stop signal to strandix-cli). The application makes exactly one DeviceLink and hands it to the
 // document; tests make their own around a scripted link and a FakeClock.
 //
-// Threads: the busy flags are atomic (BusyFlags.h). Everything else here - the port, the reply
+// Threads: the busy flags are atomic (BusyFlags.h) and the stop may be requested from any thread
+// (StopRequest.h). Everything else here - the port, the reply
 // buffer, extraDelay - belongs to the one thread that holds a busy bit and the port lease; no
 // other thread touches them.
 
@@ -23,6 +24,7 @@
 #include "device/BusyFlags.h"
 #include "device/Clock.h"
 #include "device/SerialPort.h"
+#include "device/StopRequest.h"
 #include "device/Transcript.h"
 
 namespace strandix {
@@ -31,6 +33,8 @@ inline constexpr std::size_t kReplyBufferSize = 10000;
 inline constexpr std::size_t kReadChunk = 128;
 // A command line and its line end must fit a 128-byte buffer with its terminating zero.
 inline constexpr std::size_t kMaxCommandBytes = 127;
+// ExchangeCommand's result when the reply held the refusal text.
+inline constexpr int kExchangeRefused = 2;
 
 // The logger's replies, as single-byte text. Holds at most 9999 text bytes and always a
 // terminating zero after them; what arrives beyond that in one exchange is dropped.
@@ -52,8 +56,8 @@ class ReplyBuffer {
   std::size_t length_ = 0;
 };
 
-// Thrown out of an exchange or a wait when the program asked the running job to stop (the window
-// is closing). The job frame catches it, closes the port and ends without a message.
+// Thrown out of an exchange or a wait when the running job was asked to stop. The job frame catches
+// it, leaves service mode, closes the port and ends with the status "stopped".
 class JobStopped : public std::exception {
  public:
   const char* what() const noexcept override { return "job stopped"; }
@@ -99,6 +103,8 @@ class PortHandOff {
 class DeviceLink {
  public:
   DeviceLink(SerialLink& port, Clock& clock);
+  // The port, which may outlive the link, stops watching its stop request.
+  ~DeviceLink();
   DeviceLink(const DeviceLink&) = delete;
   DeviceLink& operator=(const DeviceLink&) = delete;
 
@@ -120,8 +126,11 @@ class DeviceLink {
   // answer, and an echo of the command itself never counts either. With an empty command
   // nothing is discarded: text that arrived between two calls is kept, and so is the unfinished
   // last line already in the reply buffer.
+  // With a refusal text, a reply that holds it (at the start of a line, as expected) ends the
+  // exchange at once with kExchangeRefused, without a further attempt.
   // Throws CSerialException from the port, JobStopped after RequestStop().
-  int ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls);
+  int ExchangeCommand(std::string_view command, std::string_view expected, int maxPolls,
+                      std::string_view refusal = {});
 
   // ExchangeCommand for a command that must go whole or not at all: bytes is a line converted to
   // single bytes, or nothing when a character had no single-byte form. A missing, empty or
@@ -130,19 +139,29 @@ class DeviceLink {
   std::optional<int> ExchangeWholeCommand(const std::optional<std::string>& bytes,
                                           std::string_view expected, int maxPolls);
 
-  // Sleeps through the clock; throws JobStopped when a stop is requested.
+  // Sleeps through the clock; throws JobStopped when a stop is requested, also in the middle of
+  // the sleep.
   void Wait(long milliseconds);
 
-  // Asks the running job to end at its next exchange or wait. Cleared when a job starts.
-  void RequestStop() { stop_.store(true); }
-  void ClearStop() { stop_.store(false); }
-  bool StopRequested() const { return stop_.load(); }
+  // After a stop request: writes command (the closing "Exit\r") and awaits no answer. A line
+  // that takes nothing ends the write at once; the wait for its transmission has the port's own
+  // deadline, so that the bytes are on the line before the port closes. Throws CSerialException.
+  void SendAfterStop(std::string_view command);
+
+  // Asks the running job (or live reading) to end at its next step: every exchange, wait and port
+  // wait ends at once. Safe from any thread and from a signal handler. Cleared when a job starts.
+  void RequestStop() noexcept { stop_.Request(); }
+  void ClearStop() noexcept { stop_.Clear(); }
+  bool StopRequested() const noexcept { return stop_.Requested(); }
+  const StopRequest& Stop() const { return stop_; }
 
   // The COM-port probe of File New (1 when port n opens, -1 otherwise). Tests replace it.
   std::function<int(int)> probe;
 
  private:
   void ThrowIfStopped() const;
+  // A wait of the exchange: throws JobStopped when a stop is requested, also during the wait.
+  void Sleep(long milliseconds);
   bool ExpectedSeen(std::string_view command, std::string_view expected) const;
 
   SerialLink& port_;
@@ -153,7 +172,7 @@ class DeviceLink {
   PortHandOff handOff_;
   ReplyBuffer reply_;
   int extraDelay_ = 0;
-  std::atomic<bool> stop_{false};
+  StopRequest stop_;
 };
 
 }  // namespace strandix

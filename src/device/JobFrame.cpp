@@ -16,12 +16,24 @@ std::string_view FinalMessageText(int status) {
     case JobRateFixed:
       return "The logger's new Serial2 rate differs from the PC baud rate, and this port cannot change "
              "its rate (a raw TCP connection to a network serial server). Nothing was sent.";
+    case JobStopRequested: return "Stopped";
     default: return {};
   }
 }
 
+FinalMessage SerialFailureMessage(const CSerialException& failure) {
+  FinalMessage message;
+  const int status = SerialFailureStatus(failure);
+  message.text = failure.m_dwError == CSerialException::kLeftExclusive ? "COM port left in exclusive use"
+                                                                       : std::string(FinalMessageText(status));
+  message.systemReason = failure.ErrorText();
+  return message;
+}
+
 int SerialFailureStatus(const CSerialException& failure) {
-  return failure.m_dwError == CSerialException::kPortInUse ? JobPortInUse : JobCommunicationError;
+  const bool inUse = failure.m_dwError == CSerialException::kPortInUse ||
+                     failure.m_dwError == CSerialException::kLeftExclusive;
+  return inUse ? JobPortInUse : JobCommunicationError;
 }
 
 namespace {
@@ -45,11 +57,12 @@ JobFrame::JobFrame(JobContext& context, const JobProfile& profile)
 
 void JobFrame::FinishTranscript() {
   if (result.stopped) {
-    context_.link.GetTranscript().Finish(result.status, "Stopped");
+    context_.link.GetTranscript().FinishStopped(FinalMessageText(JobStopRequested));
     return;
   }
   const bool withReason = result.status == JobPortInUse || result.status == JobCommunicationError;
-  context_.link.GetTranscript().Finish(result.status, FinalMessageText(result.status), withReason ? systemReason_ : "");
+  const std::string_view text = failureText_.empty() ? FinalMessageText(result.status) : failureText_;
+  context_.link.GetTranscript().Finish(result.status, text, withReason ? systemReason_ : "");
 }
 
 int JobFrame::Exchange(std::string_view command, std::string_view expected, int maxPolls) {
@@ -76,7 +89,11 @@ std::uint32_t JobFrame::PcBaud() {
 
 void JobFrame::OpenPort(int port, std::uint32_t baud) {
   SerialLink& link = context_.link.Port();
+  portNumber_ = port;
+  openRate_ = 0;
   OpenEightNoneOne(link, port, baud);
+  openRate_ = baud;
+  if (loggerRate_ == 0) loggerRate_ = baud;
   link.SetTimeouts(kJobTimeouts);
 }
 
@@ -86,8 +103,19 @@ void JobFrame::Handshake() {
   if (result.status == JobOk) Exchange("Exit\r", "", 0);
   Wait(3);
   Progress(profile_.positionBeforeService);
+  if (result.status == JobOk) mayBeInServiceMode_ = true;
   Ask("Service\r", "Service mode started", profile_.servicePolls);
   if (profile_.positionAfterService) Progress(*profile_.positionAfterService);
+}
+
+void JobFrame::ExitServiceMode() {
+  Exchange("Exit\r", "", 0);
+  mayBeInServiceMode_ = false;
+}
+
+void JobFrame::EndRefused(int status) {
+  result.status = status;
+  exitAfterRefusal_ = true;
 }
 
 void JobFrame::ConfirmPassword() {
@@ -137,7 +165,7 @@ void JobFrame::ParseReply() {
 
 void JobFrame::LeaveServiceMode() {
   Progress(profile_.positionBeforeExit);
-  if (result.status == JobOk) Exchange("Exit\r", "", 0);
+  if (result.status == JobOk || exitAfterRefusal_) ExitServiceMode();
   Progress(100);
   Wait(2);
   SerialLink& link = context_.link.Port();
@@ -148,9 +176,11 @@ void JobFrame::LeaveServiceMode() {
 }
 
 void JobFrame::OnSerialFailure(const CSerialException& failure) {
-  systemReason_ = failure.ErrorText();
+  const FinalMessage message = SerialFailureMessage(failure);
+  systemReason_ = message.systemReason;
   Trace("Handle Exception, Message %s\n", systemReason_.c_str());
   result.status = SerialFailureStatus(failure);
+  if (message.text != FinalMessageText(result.status)) failureText_ = message.text;
   context_.link.Port().Close();
 }
 
@@ -160,9 +190,22 @@ void JobFrame::Refuse(int refusal, std::string reason) {
 }
 
 void JobFrame::OnStopped() {
-  // The program is closing: release the device at once and end without a word.
+  result.status = JobStopRequested;
   result.stopped = true;
+  // A logger left in service mode would stop measuring until the next job: it gets "Exit\r".
+  if (mayBeInServiceMode_) ExitAfterStop();
   context_.link.Port().Close();
+}
+
+void JobFrame::ExitAfterStop() {
+  mayBeInServiceMode_ = false;
+  SerialLink& link = context_.link.Port();
+  try {
+    if (!link.IsPortOpen() || openRate_ != loggerRate_) OpenPort(portNumber_, loggerRate_);
+    context_.link.SendAfterStop("Exit\r");
+  } catch (const CSerialException& failure) {
+    Trace("Handle Exception, Message %s\n", failure.ErrorText().c_str());
+  }
 }
 
 void JobFrame::ShowFinalMessage() {
@@ -174,7 +217,7 @@ void JobFrame::ShowFinalMessage() {
   const std::string_view text = FinalMessageText(result.status);
   if (result.stopped || text.empty()) return;
   FinalMessage message;
-  message.text = std::string(text);
+  message.text = failureText_.empty() ? std::string(text) : failureText_;
   if (result.status == JobPortInUse || result.status == JobCommunicationError || result.status == JobRateFixed) {
     message.systemReason = systemReason_;
   }

@@ -12,6 +12,9 @@
 
 namespace strandix {
 
+// What a protected logger answers to every command until its password is confirmed.
+inline constexpr std::string_view kPasswordRequired = "Password Required";
+
 // What differs between the jobs in the frame.
 struct JobProfile {
   BusyBit bit;
@@ -56,8 +59,13 @@ class JobFrame {
   std::uint32_t PcBaud();
   // Opens the port 8N1 without flow control and sets the job time-outs.
   void OpenPort(int port, std::uint32_t baud);
-  // "\r", "Exit\r", "Service\r" with the profile's waits, polls and positions.
+  // "\r", "Exit\r", "Service\r" with the profile's waits, polls and positions. From "Service\r"
+  // on the logger may be in service mode, until ExitServiceMode().
   void Handshake();
+  // "Exit\r", awaiting nothing: the logger is back in normal mode.
+  void ExitServiceMode();
+  // The logger talks at a new rate from now on (after the send's "Serial2" line).
+  void LoggerTalksAt(std::uint32_t rate) { loggerRate_ = rate; }
   // The password confirmation of the retrieve and delete-memory jobs: a logger that asks for the
   // password marks the configuration protected and the user is asked for a missing one; a
   // protected configuration is confirmed even when the logger did not ask. A password typed at
@@ -67,8 +75,12 @@ class JobFrame {
   void ConfirmPasswordWhenAsked(const std::string& password);
   // Hands the reply to the script parser.
   void ParseReply();
-  // "Exit\r" while the status is 0, then flush and close with the profile's positions.
+  // "Exit\r" while the status is 0 (or after EndRefused), then flush and close with the
+  // profile's positions.
   void LeaveServiceMode();
+  // The logger refused the job's command (it answered "Password Required"): the job ends with
+  // status, but the logger is in service mode and still gets "Exit\r" when the job leaves it.
+  void EndRefused(int status);
 
   // Runs part of a job inside the handler for serial failures and stop requests; false when it
   // was cut short by either.
@@ -78,24 +90,35 @@ class JobFrame {
   // Ends the job's work with a status of its own and the detail shown under its message.
   void Refuse(int refusal, std::string reason);
 
-  // Shows the final message of the status (unless the job was stopped).
+  // Shows the final message of the status. A stopped job shows nothing here: whoever stopped it
+  // says so (the window's status bar, strandix-cli's "Stopped").
   void ShowFinalMessage();
   // Clears the job's bit, posts the refresh notice if the job has one, returns the result.
   JobResult End();
 
  private:
-  bool LoggerAsksForPassword() { return ReplyText().find("Password Required") != std::string_view::npos; }
+  bool LoggerAsksForPassword() { return ReplyText().find(kPasswordRequired) != std::string_view::npos; }
   // "SecPassConfirm" with the password after the progress position; without its "OK" (or when
   // the job had already failed) the job ends as JobPasswordRefused.
   void SendPasswordConfirmation(const std::string& password, int position);
   void OnSerialFailure(const CSerialException& failure);
+  // Ends the job as stopped: "Exit\r" when the logger may be in service mode, the port closed.
   void OnStopped();
+  // "Exit\r" after a stop, at the rate the logger talks at now (the port is opened again for it
+  // when the send had closed it or changed the rate); a failure is only traced.
+  void ExitAfterStop();
   // Ends the link's transcript with the status and its message (only the first call counts).
   void FinishTranscript();
 
   JobContext& context_;
   const JobProfile& profile_;
   std::string systemReason_;
+  std::string failureText_;  // the message of a serial failure, when it is not its status's
+  bool mayBeInServiceMode_ = false;
+  bool exitAfterRefusal_ = false;
+  int portNumber_ = 0;
+  std::uint32_t openRate_ = 0;    // the rate the port was last opened at
+  std::uint32_t loggerRate_ = 0;  // the rate the logger talks at
 };
 
 template <class Body>

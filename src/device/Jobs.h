@@ -30,7 +30,14 @@ enum JobStatus : int {
   // A send whose Serial2 rate differs from the PC baud rate, over a link whose rate cannot
   // change (raw TCP): refused before anything is written.
   JobRateFixed = 8,
+  // Ended by a stop request (DeviceLink::RequestStop): at its next step, after "Exit\r" when the
+  // logger may be in service mode, with the port closed. Its message is "Stopped".
+  JobStopRequested = 9,
 };
+
+// What a stopped send tells its user besides "Stopped".
+inline constexpr const char* kStoppedSendNotice =
+    "The logger may hold part of the new configuration, unsaved, until it is sent again.";
 
 // The status a serial failure ends a job or the live reader with: JobPortInUse when another
 // program holds the port, JobCommunicationError for every other failure.
@@ -38,6 +45,10 @@ int SerialFailureStatus(const CSerialException& failure);
 
 // The final message box text of a status, or empty for JobOk.
 std::string_view FinalMessageText(int status);
+
+// The final message of a serial failure: the text of its status and the system's reason. A
+// terminal left in exclusive mode by a killed program is named as such, not as a port in use.
+FinalMessage SerialFailureMessage(const CSerialException& failure);
 
 struct JobResult {
   int status = JobOk;
@@ -47,7 +58,9 @@ struct JobResult {
   // The send job's setting lines put on the wire (confirmed or not), without the early-warning
   // switches, the clock lines, "Serial2" and "SaveConfig".
   int settingLinesSent = 0;
-  bool stopped = false;  // ended by DeviceLink::RequestStop
+  bool stopped = false;  // status is JobStopRequested
+  // What the user should know besides the status's message (a stopped send: kStoppedSendNotice).
+  std::string notice;
 };
 
 struct JobContext {

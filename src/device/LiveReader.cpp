@@ -167,13 +167,12 @@ int RunLiveReader(const LiveReaderContext& context) {
     context.port.Close();
     return 0;
   } catch (const CSerialException& error) {
-    const std::string reason = error.ErrorText();
-    Trace("Handle Exception, Message %s\n", reason.c_str());
-    const int status = SerialFailureStatus(error);
+    const FinalMessage message = SerialFailureMessage(error);
+    Trace("Handle Exception, Message %s\n", message.systemReason.c_str());
     // The port is closed at once, so that whoever uses it next finds it free.
     context.port.Close();
-    context.sink.ReportFailure(FinalMessage{std::string(FinalMessageText(status)), reason, false});
-    return status;
+    context.sink.ReportFailure(message);
+    return SerialFailureStatus(error);
   }
 }
 
@@ -191,22 +190,30 @@ LiveMeasurement::~LiveMeasurement() {
 
 bool LiveMeasurement::Start() {
   if (!link_.Busy().TrySet(BusyLive)) return false;
+  link_.ClearStop();  // a stop meant for an earlier job
   const std::uint64_t generation = ++generation_;
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::thread thread([this, generation, done] {
     {
       // Waits here while a stopping reader or a job still holds the port.
       PortLease lease = link_.PortOwner().Acquire();
+      // A stop request (strandix-cli's stop signals) ends the reading as "Stop" does, at once.
       auto keepRunning = [this, generation] {
-        return generation_.load() == generation && link_.Busy().IsExactly(BusyLive);
+        return generation_.load() == generation && link_.Busy().IsExactly(BusyLive) && !link_.StopRequested();
       };
       if (keepRunning()) {
         link_.Reply().Zero();
         LiveReaderContext context{shared_, link_.Port(), sink_, keepRunning,
-                                  [this](std::chrono::milliseconds wait) { link_.GetClock().SleepFor(wait); }};
+                                  [this](std::chrono::milliseconds wait) {
+                                    link_.GetClock().SleepUnlessStopped(wait, link_.Stop());
+                                  }};
         link_.GetTranscript().Begin("Live measurement");
         const int status = RunLiveReader(context);
-        link_.GetTranscript().Finish(status, FinalMessageText(status));
+        if (status == JobOk && link_.StopRequested()) {
+          link_.GetTranscript().FinishStopped(FinalMessageText(JobStopRequested));
+        } else {
+          link_.GetTranscript().Finish(status, FinalMessageText(status));
+        }
         lastStatus_.store(status);
       }
     }

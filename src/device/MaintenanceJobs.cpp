@@ -167,7 +167,16 @@ JobResult RunSetDefaultJob(JobContext& context) {
     job.Handshake();
     job.Wait(2);
     job.ZeroReply();
-    job.Ask("SetDefaultConfig\r", "OK", 100);
+    if (job.result.status == JobOk) {
+      // No password is sent; a protected logger answers "Password Required" to every attempt,
+      // and says so at once: that ends the job, with the password message, not the line.
+      const int answer = job.Link().ExchangeCommand("SetDefaultConfig\r", "OK", 100, kPasswordRequired);
+      if (answer == kExchangeRefused) {
+        job.EndRefused(JobPasswordRefused);
+      } else {
+        job.result.status = answer;
+      }
+    }
     job.ParseReply();
     job.Progress(70);
     job.ZeroReply();

@@ -1,9 +1,13 @@
 #include "device/PortDoctor.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +81,29 @@ void CheckHolders(const SystemRoot& root, const std::string& device, std::vector
     findings.push_back(Ok("no other process holds " + device +
                           (search.someUnreadable ? " (processes of other users could not be looked at)" : "")));
   }
+}
+
+// A terminal left in exclusive mode by a program that was killed turns every ordinary user away
+// while no program holds it. Only the terminal itself tells, so it is opened for a moment, without
+// any setting, when nobody holds its lock and either some process has it open (an open then
+// changes none of its lines) or no hardware is behind it.
+void CheckExclusiveMode(const SystemRoot& root, const std::string& device, const SerialDeviceInfo& info,
+                        std::vector<Finding>& findings) {
+  bool openElsewhere = false;
+  for (const DeviceHolder& holder : FindDeviceHolders(root, device).holders) {
+    if (holder.how.rfind("lock", 0) == 0) return;  // a program that is alive holds it
+    openElsewhere |= holder.how == "open";
+  }
+  if (!openElsewhere && !info.driver.empty()) return;
+  const int fd = ::open(root(device).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const bool refused = fd < 0 && errno == EBUSY;
+  int exclusive = 0;
+  if (fd >= 0) {
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) != 0) exclusive = 0;
+    ::close(fd);
+  }
+  if (!refused && exclusive == 0) return;
+  findings.push_back(Fail(device + ": " + CSerialException(CSerialException::kLeftExclusive).ErrorText()));
 }
 
 std::string UdevIds(const SerialDeviceInfo& info) {
@@ -184,6 +211,7 @@ std::vector<Finding> DiagnosePort(const SystemRoot& root, const Credentials& who
   }
   CheckAccess(device, node, who, findings);
   CheckHolders(root, device, findings);
+  if (S_ISCHR(node.st_mode)) CheckExclusiveMode(root, device, info, findings);
   CheckServices(root, device, info, findings);
   DescribeAdapter(info, findings);
   return findings;

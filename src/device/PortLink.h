@@ -32,7 +32,7 @@ class PortLink final : public SerialLink {
   void Flush() override { active_->Flush(); }
   bool RateFixed() const override { return active_->RateFixed(); }
   // Network links bound every wait themselves; the local port needs the stop flag.
-  void WatchStopRequest(const std::atomic<bool>* stop) override { serial_.WatchStopRequest(stop); }
+  void WatchStopRequest(const StopRequest* stop) override { serial_.WatchStopRequest(stop); }
 
  private:
   CSerialPort serial_;

@@ -36,7 +36,7 @@ class RoutedSerialPort final : public SerialLink {
   void DiscardInput() override { port_.DiscardInput(); }
   void Flush() override { port_.Flush(); }
   bool RateFixed() const override { return port_.RateFixed(); }
-  void WatchStopRequest(const std::atomic<bool>* stop) override { port_.WatchStopRequest(stop); }
+  void WatchStopRequest(const StopRequest* stop) override { port_.WatchStopRequest(stop); }
 
  private:
   PortLink port_;

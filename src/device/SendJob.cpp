@@ -176,6 +176,7 @@ class SendJob {
     const bool phase1Done = job_.Guarded([&] { PhaseOne(port); });
     if (phase1Done && job_.result.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
     job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial1;
+    if (job_.result.stopped) job_.result.notice = kStoppedSendNotice;
     job_.ShowFinalMessage();
     if (!failed_.empty() && !job_.result.stopped) ShowFailed();
     job_.result.failedCommands = failed_;
@@ -245,7 +246,7 @@ class SendJob {
     job_.Progress(99);
 
     job_.Wait(1);
-    job_.Exchange("Exit\r", "", 0);
+    job_.ExitServiceMode();
     job_.Progress(100);
     SerialLink& link = job_.Link().Port();
     link.Flush();
@@ -270,7 +271,13 @@ class SendJob {
   void SendSerial2() {
     const Setting& serial2 = SettingSentAt(SendStage::Rate);
     const Text line = SettingLine(serial2, serial2.sendForm, config_.settings);
-    serial2Sent_ = job_.Link().ExchangeWholeCommand(LineBytes(line, "\r"), "", 0).has_value();
+    const std::optional<std::string> bytes = LineBytes(line, "\r");
+    // The logger changes its rate once the line has arrived: a stop from then on says "Exit" at
+    // the new rate.
+    if (bytes && !bytes->empty() && bytes->size() <= kMaxCommandBytes) {
+      job_.LoggerTalksAt(static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)));
+    }
+    serial2Sent_ = job_.Link().ExchangeWholeCommand(bytes, "", 0).has_value();
     if (!serial2Sent_) failed_.push_back(FailedEntry(line, "\r"));
   }
 

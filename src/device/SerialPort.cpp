@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "device/PortNames.h"
+#include "device/SystemInfo.h"
 #include "device/TermiosLine.h"
 #include "device/Trace.h"
 
@@ -31,6 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 std::string SystemErrorText(std::uint32_t error) {
   if (error == CSerialException::kPortInUse) return "Port used by another application";
+  if (error == CSerialException::kDeviceGone) return "the adapter was unplugged";
+  if (error == CSerialException::kLeftExclusive) {
+    return "the device was left in exclusive use by a program that was killed; unplug and replug the adapter";
+  }
   char buffer[256];
   // GNU strerror_r returns the text, which may or may not live in the buffer.
   return ::strerror_r(static_cast<int>(error), buffer, sizeof buffer);
@@ -47,6 +52,28 @@ std::string SystemErrorText(std::uint32_t error) {
 [[noreturn]] void Fail(const char* trace, int error) {
   Trace(trace, error);
   Raise(static_cast<std::uint32_t>(error));
+}
+
+// The errors with which an open terminal answers once its device is gone: a USB adapter pulled
+// out, a pseudo-terminal whose other side closed.
+bool MeansDeviceGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+// As Fail, for a call on the open device: an error that means the device is gone is raised as
+// kDeviceGone, so that the job names the reason instead of a bare "Input/output error".
+[[noreturn]] void FailOnDevice(const char* trace, int error) {
+  Trace(trace, error);
+  Raise(MeansDeviceGone(error) ? CSerialException::kDeviceGone : static_cast<std::uint32_t>(error));
+}
+
+// Whether an open refused with EBUSY (the terminal is in exclusive mode) has nobody behind it:
+// every program that sets the mode here holds the device's lock (flock or a lock file) while it
+// does, so the mode without a lock is what a killed program left.
+bool LeftInExclusiveMode(const std::string& device) {
+  const HolderSearch search = FindDeviceHolders(SystemRoot{}, device);
+  for (const DeviceHolder& holder : search.holders) {
+    if (holder.how.rfind("lock", 0) == 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -206,7 +233,10 @@ void CSerialPort::Open(const std::string& device, std::uint32_t baud, Parity par
   if (fd < 0) {
     const int error = errno;
     Trace("CSerialPort::Open, Failed to open the comms port, Error:%d\n", error);
-    Raise(error == EBUSY ? CSerialException::kPortInUse : static_cast<std::uint32_t>(error));
+    if (error == EBUSY) {
+      Raise(LeftInExclusiveMode(device) ? CSerialException::kLeftExclusive : CSerialException::kPortInUse);
+    }
+    Raise(static_cast<std::uint32_t>(error));
   }
 
   // Another program holding the device keeps its advisory lock; TIOCEXCL also turns away later
@@ -284,7 +314,10 @@ std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
 
   std::size_t received = 0;
   Clock::time_point lastByte{};
+  const int stopFd = stop_ != nullptr ? stop_->WakeFd() : -1;
   while (received < count) {
+    // A stop request ends the read with what has arrived; the caller then ends its job.
+    if (stop_ != nullptr && stop_->Requested()) break;
     int waitMs = -1;  // without any time-out a read waits for its count
     if (immediate) waitMs = 0;
     if (totalDeadline) waitMs = MillisecondsUntil(*totalDeadline);
@@ -294,15 +327,21 @@ std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
       waitMs = waitMs < 0 ? interval : std::min(waitMs, interval);
     }
 
-    pollfd request{m_hComm, POLLIN, 0};
-    const int ready = ::poll(&request, 1, waitMs);
+    pollfd requests[2] = {{m_hComm, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const int ready = ::poll(requests, 2, waitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       Fail("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", errno);
     }
-    if (ready == 0) {
-      if (waitMs == 0) break;
+    if (requests[1].revents != 0 && stop_->Woken()) break;
+    const short events = requests[0].revents;
+    if (events == 0) {
+      if (ready == 0 && waitMs == 0) break;
       continue;  // the loop re-checks the clocks and ends once a time-out has passed
+    }
+    if ((events & (POLLIN | POLLHUP)) == 0) {
+      // An error condition without anything to read: the device is gone.
+      FailOnDevice("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", EIO);
     }
     const ssize_t got = ::read(m_hComm, bytes + received, count - received);
     if (got > 0) {
@@ -313,14 +352,14 @@ std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     // Readable but nothing to read: the device is gone (an adapter pulled out, the far end of a
     // terminal closed). Raising here keeps the caller from spinning on it.
-    Fail("CSerialPort::ReadEx, Failed in call to read, Error:%d\n", got == 0 ? EIO : errno);
+    FailOnDevice("CSerialPort::ReadEx, Failed in call to read, Error:%d\n", got == 0 ? EIO : errno);
   }
   return received;
 }
 
 std::size_t CSerialPort::QueuedOutput(const char* trace) {
   int queued = 0;
-  if (::ioctl(m_hComm, TIOCOUTQ, &queued) != 0) Fail(trace, errno);
+  if (::ioctl(m_hComm, TIOCOUTQ, &queued) != 0) FailOnDevice(trace, errno);
   return queued > 0 ? static_cast<std::size_t>(queued) : 0;
 }
 
@@ -332,7 +371,7 @@ Clock::time_point CSerialPort::TransmitDeadline(std::size_t bytes) const {
 }
 
 void CSerialPort::CheckWait(Clock::time_point deadline, const char* trace) {
-  if (stop_ != nullptr && stop_->load()) {
+  if (stop_ != nullptr && stop_->Requested()) {
     outputStuck_ = true;
     Fail(trace, ECANCELED);
   }
@@ -359,18 +398,18 @@ void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
       // The driver's queue is full: wait until it takes more, in short slices so that a stop
       // request is seen, and no longer than the deadline.
       CheckWait(deadline, kWriteFailed);
-      pollfd request{m_hComm, POLLOUT, 0};
+      pollfd requests[2] = {{m_hComm, POLLOUT, 0}, {stop_ != nullptr ? stop_->WakeFd() : -1, POLLIN, 0}};
       const int waitMs = std::clamp(MillisecondsUntil(deadline), 1, kStopCheckMs);
-      if (::poll(&request, 1, waitMs) >= 0 || errno == EINTR) continue;
+      if (::poll(requests, 2, waitMs) >= 0 || errno == EINTR) continue;
     }
-    Fail(kWriteFailed, done == 0 ? EIO : errno);
+    FailOnDevice(kWriteFailed, done == 0 ? EIO : errno);
   }
 }
 
 void CSerialPort::DiscardInput() {
   assert(IsPortOpen());
   if (::tcflush(m_hComm, TCIFLUSH) != 0) {
-    Fail("CSerialPort::Purge, Failed in call to tcflush, Error:%d\n", errno);
+    FailOnDevice("CSerialPort::Purge, Failed in call to tcflush, Error:%d\n", errno);
   }
 }
 

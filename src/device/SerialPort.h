@@ -3,13 +3,14 @@
 // exchange and the readers use it, so that tests of long waits can put a scripted link with a
 // virtual clock in its place.
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "device/StopRequest.h"
 
 namespace strandix {
 
@@ -42,6 +43,12 @@ class CSerialException : public std::runtime_error {
   // The port is held by another program. Chosen outside every errno value, so that EIO (5 on
   // Linux, an adapter pulled out) stays a communication error.
   static constexpr std::uint32_t kPortInUse = 0x20000005u;
+  // The device went away while open: an adapter pulled out, the far end of a pseudo-terminal
+  // closed (a hang-up, EIO, ENXIO or ENODEV where data was expected).
+  static constexpr std::uint32_t kDeviceGone = 0x20000013u;
+  // Open refused because the terminal is in exclusive mode while no program holds its lock: a
+  // program that set the mode was killed before it could clear it.
+  static constexpr std::uint32_t kLeftExclusive = 0x20000010u;
 
   explicit CSerialException(std::uint32_t error);
   CSerialException(std::uint32_t error, std::string systemText);
@@ -72,9 +79,10 @@ class SerialLink {
   // True when the open link cannot change its rate: a raw TCP connection to a network serial
   // server, whose line settings are the server's.
   virtual bool RateFixed() const { return false; }
-  // From now on a write or a wait for transmission that is blocked ends with ECANCELED as soon
-  // as *stop becomes true (the program is closing). A link that never blocks may ignore it.
-  virtual void WatchStopRequest(const std::atomic<bool>* /*stop*/) {}
+  // From now on a stop request ends the link's own waits: a read returns at once with what has
+  // arrived, a write or a wait for transmission that is blocked ends with ECANCELED. nullptr
+  // stops watching. A link whose waits are short anyway may ignore it.
+  virtual void WatchStopRequest(const StopRequest* /*stop*/) {}
 };
 
 class CSerialPort : public SerialLink {
@@ -96,6 +104,7 @@ class CSerialPort : public SerialLink {
   void Close() override;
   bool IsPortOpen() const override;
   void SetTimeouts(const SerialTimeouts& timeouts) override;
+  // A stop request ends the read at once with what has arrived.
   std::size_t ReadEx(void* buffer, std::size_t count) override;
   // Writes every byte. Waits while the driver's queue is full, at most as long as the queued and
   // the new bytes take at the line's rate plus a margin; then raises ETIMEDOUT (a device that
@@ -104,7 +113,7 @@ class CSerialPort : public SerialLink {
   void DiscardInput() override;
   // Waits until the driver's output queue is empty, with the same deadline and stop request.
   void Flush() override;
-  void WatchStopRequest(const std::atomic<bool>* stop) override { stop_ = stop; }
+  void WatchStopRequest(const StopRequest* stop) override { stop_ = stop; }
 
  private:
   std::size_t QueuedOutput(const char* operation);
@@ -115,7 +124,7 @@ class CSerialPort : public SerialLink {
   int m_hComm = -1;  // the open file descriptor, -1 when closed
   SerialTimeouts timeouts_{};
   std::uint32_t baud_ = 0;
-  const std::atomic<bool>* stop_ = nullptr;
+  const StopRequest* stop_ = nullptr;
   bool outputStuck_ = false;  // a write or drain gave up: what is queued is dropped at Close
 };
 

@@ -190,12 +190,18 @@ void Transcript::Record(Direction direction, std::string_view bytes) {
 }
 
 void Transcript::Finish(int status, std::string_view message, std::string_view systemReason) {
+  FinishWith(std::to_string(status), message, systemReason);
+}
+
+void Transcript::FinishStopped(std::string_view message) { FinishWith("stopped", message, {}); }
+
+void Transcript::FinishWith(std::string_view status, std::string_view message, std::string_view systemReason) {
   std::lock_guard lock(mutex_);
   if (!footer_.empty()) return;
   FlushMasks();
   std::string text(message);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-  footer_ = Stamp() + "  End, status " + std::to_string(status) + ": " + (text.empty() ? "done" : text) + "\n";
+  footer_ = Stamp() + "  End, status " + std::string(status) + ": " + (text.empty() ? "done" : text) + "\n";
   if (!systemReason.empty()) footer_ += "System reason: " + EscapeBytes(systemReason) + "\n";
   ++revision_;
 }

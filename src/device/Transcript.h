@@ -67,6 +67,8 @@ class Transcript {
   void Record(Direction direction, std::string_view bytes);
   // The end: the status and its message (empty for none), and the system's reason if any.
   void Finish(int status, std::string_view message, std::string_view systemReason = {});
+  // The end of a job or reading that was stopped: the status "stopped" and its message.
+  void FinishStopped(std::string_view message);
 
   // The whole transcript as text, one entry per line.
   std::string Text() const;
@@ -75,6 +77,7 @@ class Transcript {
 
  private:
   std::string Stamp() const;
+  void FinishWith(std::string_view status, std::string_view message, std::string_view systemReason);
   void Add(std::string line);
   void FlushMasks();
 
@@ -108,7 +111,7 @@ class TranscriptLink final : public SerialLink {
   void DiscardInput() override { port_.DiscardInput(); }
   void Flush() override;
   bool RateFixed() const override { return port_.RateFixed(); }
-  void WatchStopRequest(const std::atomic<bool>* stop) override { port_.WatchStopRequest(stop); }
+  void WatchStopRequest(const StopRequest* stop) override { port_.WatchStopRequest(stop); }
 
  private:
   template <class Operation>

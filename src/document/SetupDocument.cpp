@@ -297,8 +297,21 @@ bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context,
                               const std::function<void()>& prepare) {
   if (!link_.Busy().TrySet(bit)) return false;
   JoinWorker();  // the previous job has cleared its bit; let its thread finish
-  if (prepare) prepare();
   link_.ClearStop();
+  // Read after the clear: a StopAndRefuseJobs that this read misses comes later and stops the
+  // job that starts now.
+  if (refuseJobs_.load()) {
+    link_.RequestStop();
+    {
+      std::lock_guard lock(resultMutex_);
+      lastResult_ = JobResult{};
+      lastResult_.status = JobStopRequested;
+      lastResult_.stopped = true;
+    }
+    link_.Busy().Clear(bit);
+    return false;
+  }
+  if (prepare) prepare();
   worker_ = std::thread([this, job, context]() mutable {
     JobResult result = job(context);
     std::lock_guard lock(resultMutex_);
@@ -332,6 +345,15 @@ JobResult CVantrelSetupDoc::WaitForJob() {
   JoinWorker();
   std::lock_guard lock(resultMutex_);
   return lastResult_;
+}
+
+void CVantrelSetupDoc::RequestStop() {
+  if (IsJobRunning()) link_.RequestStop();
+}
+
+void CVantrelSetupDoc::StopAndRefuseJobs() {
+  refuseJobs_.store(true);
+  link_.RequestStop();
 }
 
 void CVantrelSetupDoc::StopJob() {

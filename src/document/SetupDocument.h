@@ -7,6 +7,7 @@
 // jobs it launches run on a worker thread of their own. Open and Save are allowed during a live
 // measurement; New is refused while any busy bit is set.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -110,6 +111,13 @@ class CVantrelSetupDoc {
 
   // Blocks until the last launched job has ended and returns its result (the CLI's way to wait).
   JobResult WaitForJob();
+  // Asks a running job to stop at its next step and returns at once (the desktop's Stop). The
+  // job leaves service mode, closes the port and ends with JobStopRequested; it shows no message.
+  void RequestStop();
+  // As RequestStop, and every later launch is refused as a job stopped at once would end (its
+  // result JobStopRequested): the program is ending (a stop signal to strandix-cli). Safe from
+  // any thread.
+  void StopAndRefuseJobs();
   // Asks a running job to stop at its next exchange or wait, and waits for it; the job closes
   // the port and shows nothing. For closing the window: the host must already answer every
   // request at once ("cancelled", "dismissed"), or a job waiting on it would never return.
@@ -138,6 +146,7 @@ class CVantrelSetupDoc {
   std::thread worker_;
   std::mutex resultMutex_;
   JobResult lastResult_;
+  std::atomic<bool> refuseJobs_{false};
 };
 
 }  // namespace strandix

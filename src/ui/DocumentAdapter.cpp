@@ -50,6 +50,8 @@ bool DocumentAdapter::StartSendChanges(const LoggerConfiguration& loggerState) {
 }
 LoggerConfiguration DocumentAdapter::LoggerCopy() { return *document_.LoggerCopy().Lock(); }
 
+void DocumentAdapter::RequestStop() { document_.RequestStop(); }
+
 void DocumentAdapter::StopJobs() {
   host_.Shutdown();
   document_.StopJob();

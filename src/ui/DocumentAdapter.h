@@ -25,6 +25,7 @@ class DocumentAdapter final : public FrameDocument {
   bool JobRunning() const override;
   JobResult LastJobResult() override;
   void StopJobs() override;
+  void RequestStop() override;
   bool StartRetrieveLoggerCopy() override;
   bool StartSendChanges(const LoggerConfiguration& loggerState) override;
   LoggerConfiguration LoggerCopy() override;

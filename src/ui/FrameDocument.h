@@ -44,6 +44,9 @@ class FrameDocument {
   virtual JobResult LastJobResult() = 0;
   // Stops a running job at its next exchange and waits until its port is closed.
   virtual void StopJobs() = 0;
+  // Asks a running job to stop at its next step and returns at once; the job then ends with
+  // JobStopRequested (its end is noticed as any job's end).
+  virtual void RequestStop() {}
 
   // The Logger menu's jobs: a retrieve into a copy of the configuration (never into it), and a
   // send of only what differs from the logger's configuration. A document without a logger

@@ -169,7 +169,8 @@ void LoggerMenu::SetRunning(bool running) {
 void LoggerMenu::Finished(const JobResult& result) {
   const Step step = std::exchange(step_, Step::None);
   SetRunning(false);
-  // A job that failed has shown its own message; a stopped one shows nothing.
+  // A job that failed has shown its own message; a stopped one is reported by the window.
+  if (result.stopped) frame_.ReportStoppedJob(result);
   if (result.status != JobOk || result.stopped) return;
   if (step == Step::Send) {
     // Without a comparison before it, every setting line sent counts as a change.

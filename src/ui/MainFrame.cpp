@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QUrl>
 #include <QFileDialog>
@@ -189,6 +190,16 @@ void CMainFrame::CreateMenus() {
 
   loggerMenu_ = new LoggerMenu(*this, document_);
   menuBar()->addMenu(loggerMenu_->Menu());
+  // Every device job can be stopped: from here, with Escape, and with the status bar's button.
+  stopJob_ = new QAction(tr("&Stop Job"), this);
+  stopJob_->setObjectName("stopJob");
+  stopJob_->setShortcut(QKeySequence(Qt::Key_Escape));
+  stopJob_->setShortcutContext(Qt::WindowShortcut);
+  stopJob_->setStatusTip(tr("Stop the running job at its next step"));
+  stopJob_->setEnabled(false);
+  connect(stopJob_, &QAction::triggered, this, &CMainFrame::StopRunningJob);
+  loggerMenu_->Menu()->addSeparator();
+  loggerMenu_->Menu()->addAction(stopJob_);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   QAction* diagnose = help->addAction(tr("&Diagnose Port..."));
@@ -262,6 +273,13 @@ void CMainFrame::CreateStatusBar() {
     if (text.isEmpty()) bar->showMessage(IdleStatus());
   });
   bar->showMessage(tr("Ready"));
+  // "Stop Job" in the status bar, only while a job runs.
+  stopButton_ = new QToolButton;
+  stopButton_->setObjectName("stopButton");
+  stopButton_->setDefaultAction(stopJob_);
+  stopButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  stopButton_->hide();
+  bar->addPermanentWidget(stopButton_);
   // CAP, NUM and SCRL while the lock keys are on; empty where the platform cannot tell.
   std::array<QLabel*, 3> panes{};
   const std::array<const char*, 3> names = {"capPane", "numPane", "scrlPane"};
@@ -385,6 +403,7 @@ QString CMainFrame::JobPort() const {
 }
 
 QString CMainFrame::IdleStatus() const {
+  if (stopping_) return tr("Stopping...");
   if (!job_) return tr("Ready");
   switch (job_->kind) {
     case JobKind::Send: return tr("Sending configuration to %1...").arg(job_->port);
@@ -401,10 +420,13 @@ void CMainFrame::EnableJobControls(bool enabled) {
   openAction_->setEnabled(enabled);
   for (QAction* action : recentActions_) action->setEnabled(enabled && !action->text().isEmpty());
   if (enabled) UpdateRecentMenu();
+  stopJob_->setEnabled(!enabled);
+  stopButton_->setVisible(!enabled);
 }
 
 void CMainFrame::SetMenuJobRunning(bool running) {
   menuJob_ = running;
+  stopping_ = false;
   if (!running) ClearProgressBars();
   EnableJobControls(!running);
 }
@@ -432,9 +454,11 @@ void CMainFrame::FinishJob(const JobResult& result) {
   if (succeeded && (job.kind == JobKind::Retrieve || job.kind == JobKind::SetDefault)) {
     SetModified(true);
   }
+  stopping_ = false;
   ClearProgressBars();
   EnableJobControls(true);
   statusBar()->showMessage(IdleStatus());
+  if (result.stopped) return ReportStoppedJob(result);
   if (!succeeded || !result.failedCommands.empty()) return;  // its message box said why
   QString done;
   switch (job.kind) {
@@ -448,6 +472,41 @@ void CMainFrame::FinishJob(const JobResult& result) {
     case JobKind::DeleteMemory: done = tr("Internal memory deleted"); break;
   }
   statusBar()->showMessage(done, kDoneMessageMs);
+}
+
+void CMainFrame::StopRunningJob() {
+  if (!JobRunning() || !document_.JobRunning() || stopping_) return;
+  stopping_ = true;
+  stopJob_->setEnabled(false);  // asked once; the job ends at its next step
+  document_.RequestStop();
+  statusBar()->showMessage(IdleStatus());
+}
+
+void CMainFrame::ReportStoppedJob(const JobResult& result) {
+  stopping_ = false;
+  const std::string_view stopped = FinalMessageText(JobStopRequested);
+  statusBar()->showMessage(QString::fromUtf8(stopped.data(), static_cast<qsizetype>(stopped.size())), kDoneMessageMs);
+  if (result.notice.empty()) return;
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                  tr("The send was stopped. %1").arg(QString::fromStdString(result.notice)), QMessageBox::Ok, this);
+  box.exec();
+}
+
+void CMainFrame::StopJobAndWait() {
+  StopRunningJob();
+  // The job may wait for the window meanwhile (a progress report): events are served, but no
+  // input, until it has ended.
+  QEventLoop waiting;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &waiting, [this, &waiting] {
+    if (!document_.JobRunning()) waiting.quit();
+  });
+  poll.start(20);
+  if (document_.JobRunning()) waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  if (job_) {
+    jobWatch_->stop();
+    FinishJob(document_.LastJobResult());
+  }
 }
 
 bool CMainFrame::ConfirmStopJob() {
@@ -727,9 +786,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    // Once stopped, the job cannot come back: the save question then offers no Cancel.
-    StopJobs();
-    if (!MaybeSave(false)) {
+    // The job ends as a stopped one and the window is whole again, so that a save that is
+    // cancelled (or fails) leaves a window that works, with the edits still unsaved.
+    StopJobAndWait();
+    if (!MaybeSave()) {
       event->ignore();
       return;
     }

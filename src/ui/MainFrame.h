@@ -21,6 +21,7 @@ class QMenu;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace strandix {
 
@@ -96,6 +97,12 @@ class CMainFrame : public QMainWindow, public PageHost {
 
   // Called when the window goes away with a job running (also from closeEvent): stops the job.
   void StopJobs();
+  // "Stop Job" (Escape, the status bar's button, the Logger menu): asks the running job, a page's
+  // or the Logger menu's, to stop at its next step; its end is noticed as any job's end.
+  void StopRunningJob();
+  // Tells how a stopped job ended: "Stopped" in the status bar and, for a send, what the logger
+  // may hold now.
+  void ReportStoppedJob(const JobResult& result);
 
   // Sent to the end-of-job hook: the job changed the tables.
   Q_INVOKABLE void RefreshAfterJob();
@@ -156,6 +163,9 @@ class CMainFrame : public QMainWindow, public PageHost {
   QString IdleStatus() const;
   // Asks whether the running job should be stopped so the window can close.
   bool ConfirmStopJob();
+  // Stops the running job and waits until it has ended, serving the job's requests to the window
+  // meanwhile; the window is then as after any job.
+  void StopJobAndWait();
 
  public:
   // View > Transcript: the non-modal transcript window, made at the first call.
@@ -181,6 +191,9 @@ class CMainFrame : public QMainWindow, public PageHost {
   QAction* exitAction_ = nullptr;
   QAction* viewToolBar_ = nullptr;
   QAction* viewStatusBar_ = nullptr;
+  QAction* stopJob_ = nullptr;
+  QToolButton* stopButton_ = nullptr;  // the status bar's "Stop Job", shown while a job runs
+  bool stopping_ = false;              // a stop was asked for and the job has not ended yet
   QList<QAction*> recentActions_;
   QString path_;
   QStringList recent_;

@@ -8,6 +8,7 @@
 
 #include "EmulatorFixture.h"
 #include "device/LiveReader.h"
+#include "serial_pty.h"
 
 namespace strandix::testing {
 namespace {
@@ -25,6 +26,7 @@ class RowCounter : public LiveSink {
   void ReportFailure(const FinalMessage& message) override {
     std::lock_guard<std::mutex> lock(mutex_);
     failures_.push_back(message.text);
+    reasons_.push_back(message.systemReason);
   }
   std::vector<LiveRow> Rows() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -34,11 +36,16 @@ class RowCounter : public LiveSink {
     std::lock_guard<std::mutex> lock(mutex_);
     return failures_;
   }
+  std::vector<std::string> Reasons() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reasons_;
+  }
 
  private:
   std::mutex mutex_;
   std::vector<LiveRow> rows_;
   std::vector<std::string> failures_;
+  std::vector<std::string> reasons_;
 };
 
 class LiveEndToEnd : public EmulatorFixture {
@@ -98,6 +105,52 @@ TEST_F(LiveEndToEnd, AJobStartedAsTheReaderStopsGetsThePortAfterIt) {
   }
   live.Join();
   EXPECT_TRUE(sink.Failures().empty());
+}
+
+// The adapter is pulled out while the reader listens: it ends at once with the communication
+// error and the reason, and the port is closed.
+TEST_F(LiveEndToEnd, AnUnpluggedDeviceEndsTheReadingAtOnceWithTheReason) {
+  StartLiveLogger();
+  LiveMeasurement live(link, configuration, sink);
+  ASSERT_TRUE(live.Start());
+  ASSERT_TRUE(WaitForRows(1));
+  const auto unplugged = std::chrono::steady_clock::now();
+  logger->HangUp();
+  for (int i = 0; i < 100 && live.ReaderAlive(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(live.ReaderAlive());
+  EXPECT_LT(std::chrono::steady_clock::now() - unplugged, 1s);
+  EXPECT_EQ(sink.Failures(), (std::vector<std::string>{"Communication Error. Check PC baud rate setting, please."}));
+  EXPECT_EQ(sink.Reasons(), (std::vector<std::string>{"the adapter was unplugged"}));
+  EXPECT_EQ(live.LastStatus(), JobCommunicationError);
+  EXPECT_FALSE(port.IsPortOpen());
+  live.Stop();
+  live.Join();
+}
+
+// strandix-cli's stop signals: the reading ends at once through the job's stop, and its
+// transcript ends with the status "stopped".
+TEST_F(LiveEndToEnd, AStopRequestEndsTheReadingAsStopped) {
+  StartLiveLogger();
+  LiveMeasurement live(link, configuration, sink);
+  ASSERT_TRUE(live.Start());
+  ASSERT_TRUE(WaitForRows(1));
+  const auto stopped = std::chrono::steady_clock::now();
+  link.RequestStop();
+  for (int i = 0; i < 100 && live.ReaderAlive(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_FALSE(live.ReaderAlive());
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 300ms);
+  live.Stop();
+  live.Join();
+  EXPECT_TRUE(sink.Failures().empty());
+  EXPECT_FALSE(port.IsPortOpen());
+  EXPECT_TRUE(DeviceIsFree(logger->SlavePath()));
+  const std::string transcript = link.GetTranscript().Text();
+  EXPECT_NE(transcript.find("End, status stopped: Stopped\n"), std::string::npos) << transcript;
+  // The next reading starts afresh.
+  ASSERT_TRUE(live.Start());
+  ASSERT_TRUE(WaitForRows(sink.Rows().size() + 1));
+  live.Stop();
+  live.Join();
 }
 
 }  // namespace

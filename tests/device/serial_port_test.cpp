@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "device/SerialPort.h"
@@ -170,7 +172,7 @@ TEST_F(SerialPortTest, WriteToADeviceThatTakesNothingEndsAtItsDeadline) {
 }
 
 TEST_F(SerialPortTest, StopRequestEndsABlockedWrite) {
-  std::atomic<bool> stop{false};
+  StopRequest stop;
   port.WatchStopRequest(&stop);
   OpenEightNoneOne(port, pty.SlavePath(), 1200);
   ASSERT_TRUE(testing::FillOutputUntilBlocked(pty.SlavePath()));
@@ -178,7 +180,7 @@ TEST_F(SerialPortTest, StopRequestEndsABlockedWrite) {
   BlockedWrite write(port, 20000);
   std::this_thread::sleep_for(100ms);
   const auto stopped = Clock::now();
-  stop.store(true);
+  stop.Request();
   EXPECT_EQ(write.Result(pty), ECANCELED);
   EXPECT_LT(MillisecondsSince(stopped), 1000);
 }
@@ -193,6 +195,57 @@ TEST_F(SerialPortTest, ReadRaisesWhenTheFarEndHangsUp) {
   } catch (const CSerialException& error) {
     EXPECT_NE(error.m_dwError, CSerialException::kPortInUse);
     EXPECT_NE(error.m_dwError, 0u);
+  }
+}
+
+TEST_F(SerialPortTest, StopRequestEndsAWaitingReadWithWhatHasArrived) {
+  StopRequest stop;
+  port.WatchStopRequest(&stop);
+  OpenJobPort();
+  port.SetTimeouts({0, 0, 20000, 0, 0});  // a read that would wait 20 s for its count
+  pty.Send("MemoryDelete 10\r\n");
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(200ms);
+    stop.Request();
+  });
+  char buffer[128] = {};
+  const auto start = Clock::now();
+  EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 17u);
+  EXPECT_LT(MillisecondsSince(start), 1000);
+  stopper.join();
+  EXPECT_EQ(std::string(buffer), "MemoryDelete 10\r\n");
+  // The request stays until it is cleared: the next read returns at once as well.
+  EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 0u);
+  EXPECT_LT(MillisecondsSince(start), 1000);
+  port.WatchStopRequest(nullptr);
+}
+
+// The far end goes away (an adapter pulled out): reads, writes and the port's other calls name
+// that reason, not a bare input/output error.
+TEST_F(SerialPortTest, AVanishedDeviceIsNamedAsUnplugged) {
+  struct Call {
+    const char* name;
+    std::function<void(CSerialPort&)> call;
+  };
+  const Call calls[] = {
+      {"read", [](CSerialPort& port) { char buffer[16]; port.ReadEx(buffer, sizeof buffer); }},
+      {"write", [](CSerialPort& port) { port.WriteEx("Exit\r", 5); }},
+  };
+  for (const Call& c : calls) {
+    PseudoTerminal far;
+    OpenEightNoneOne(port, far.SlavePath(), 9600);
+    port.SetTimeouts(kJobTimeouts);
+    far.CloseMaster();
+    const auto start = Clock::now();
+    try {
+      c.call(port);
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const CSerialException& error) {
+      EXPECT_EQ(error.m_dwError, CSerialException::kDeviceGone) << c.name;
+      EXPECT_EQ(error.ErrorText(), "the adapter was unplugged") << c.name;
+    }
+    EXPECT_LT(MillisecondsSince(start), 500) << c.name;
+    port.Close();
   }
 }
 

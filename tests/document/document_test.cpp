@@ -284,6 +284,60 @@ TEST_F(DocumentTest, StoppingARunningJobClosesThePortQuietly) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+// The desktop's Stop: the job ends at its next step and the next job runs as usual.
+TEST_F(DocumentTest, RequestStopEndsTheRunningJobOnly) {
+  configuration.Lock()->pcLink.comPort = "COM2";
+  document.RequestStop();  // no job runs: nothing to stop, nothing left over
+  ASSERT_TRUE(document.StartRetrieve());
+  EXPECT_EQ(document.WaitForJob().status, JobOk);
+
+  logger.silent = true;
+  std::atomic<bool> polling{false};
+  port.idle = [&] {
+    polling = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::string();
+  };
+  ASSERT_TRUE(document.StartSend());
+  while (!polling) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  document.RequestStop();
+  const JobResult result = document.WaitForJob();
+  EXPECT_EQ(result.status, JobStopRequested);
+  EXPECT_EQ(result.notice, kStoppedSendNotice);
+  EXPECT_EQ(port.written.back(), "Exit\r");
+  EXPECT_FALSE(document.IsBusy());
+  EXPECT_TRUE(host.messages.empty());
+
+  logger.silent = false;
+  port.idle = [] { return std::string(); };
+  ASSERT_TRUE(document.StartRetrieve());
+  EXPECT_EQ(document.WaitForJob().status, JobOk);
+}
+
+// strandix-cli's stop signal: the running job stops, and a job launched later (a verification
+// after the send, say) ends at once as stopped, without touching the port.
+TEST_F(DocumentTest, StopAndRefuseJobsStopsEveryLaterJobToo) {
+  configuration.Lock()->pcLink.comPort = "COM2";
+  logger.silent = true;
+  std::atomic<bool> polling{false};
+  port.idle = [&] {
+    polling = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::string();
+  };
+  ASSERT_TRUE(document.StartRetrieve());
+  while (!polling) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread signal([this] { document.StopAndRefuseJobs(); });
+  signal.join();
+  EXPECT_TRUE(document.WaitForJob().stopped);
+  const std::size_t opens = port.opens.size();
+  EXPECT_FALSE(document.StartSend());
+  const JobResult refused = document.WaitForJob();
+  EXPECT_EQ(refused.status, JobStopRequested);
+  EXPECT_EQ(port.opens.size(), opens);
+  EXPECT_FALSE(document.IsBusy());
+}
+
 TEST_F(DocumentTest, EditingWhileARetrieveRunsIsSafe) {
   logger.replies["?\r"] = "Name Remote\r\nMeasInterval 30 sec\r\n";
   logger.replies["Config1?\r"] = "a 1, M=1, V=0, P=2, O=3\r\n";

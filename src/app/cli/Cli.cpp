@@ -35,6 +35,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   } catch (const std::exception& error) {
     context.Fail(1, error.what());
   }
+  if (context.stopSignal != 0) return 128 + context.stopSignal;
   return context.exitStatus;
 }
 

@@ -1,7 +1,10 @@
 #include "app/cli/CliJobHost.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <optional>
 #include <string>
@@ -74,20 +77,55 @@ void CliJobHost::ShowFailedCommands(const std::vector<std::string>& commands) {
   err_ << std::flush;
 }
 
+namespace {
+
+// One line read from fd a byte at a time (nothing is read ahead of it); nothing at the end of
+// input before any byte, or when the stop is requested meanwhile.
+std::optional<std::string> ReadLineUnlessStopped(int fd, const StopRequest& stop) {
+  std::string line;
+  for (;;) {
+    if (stop.Requested()) return std::nullopt;
+    pollfd requests[2] = {{fd, POLLIN, 0}, {stop.WakeFd(), POLLIN, 0}};
+    // Without the stop's descriptor the flag is looked at now and then.
+    if (::poll(requests, 2, stop.WakeFd() < 0 ? 100 : -1) < 0 && errno != EINTR) return std::nullopt;
+    if (requests[1].revents != 0 && stop.Woken()) return std::nullopt;
+    if (requests[0].revents == 0) continue;
+    char byte = 0;
+    const ssize_t got = ::read(fd, &byte, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return line.empty() ? std::nullopt : std::optional(line);  // end of input
+    if (byte == '\n') return line;
+    line += byte;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> CliJobHost::ReadLine() {
+  if (inputFd_ >= 0 && stop_ != nullptr) return ReadLineUnlessStopped(inputFd_, *stop_);
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  return line;
+}
+
+void CliJobHost::PrintLine(const std::string& line) {
+  EndProgressLine();
+  err_ << line << '\n' << std::flush;
+}
+
 std::optional<std::string> CliJobHost::AskPassword() {
   EndProgressLine();
   err_ << "Security Password: " << std::flush;
-  std::string line;
-  bool answered = false;
+  std::optional<std::string> line;
   if (hideInput_) {
     EchoOff echoOff;
-    answered = static_cast<bool>(std::getline(in_, line));
+    line = ReadLine();
     if (echoOff.Active()) err_ << '\n' << std::flush;  // the user's Enter was not echoed
   } else {
-    answered = static_cast<bool>(std::getline(in_, line));
+    line = ReadLine();
   }
-  if (!answered) return std::nullopt;  // end of input: the dialog is cancelled
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line) return std::nullopt;  // end of input (or a stop): the dialog is cancelled
+  if (!line->empty() && line->back() == '\r') line->pop_back();
   return line;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/JobHost.h"
+#include "device/StopRequest.h"
 
 namespace strandix {
 
@@ -25,6 +26,15 @@ class CliJobHost final : public JobHost {
       : in_(in), err_(err), showProgress_(showProgress), hideInput_(hideInput), device_(std::move(device)) {}
   ~CliJobHost() override { EndProgressLine(); }
 
+  // The password is read from the descriptor fd (the stream's own descriptor, standard input)
+  // a byte at a time, and a stop request ends the prompt as cancelled.
+  void ReadInputFrom(int fd, const StopRequest& stop) {
+    inputFd_ = fd;
+    stop_ = &stop;
+  }
+  // One line on standard error, after the progress line.
+  void PrintLine(const std::string& line);
+
   void ReportProgress(int position) override;
   void ShowFinalMessage(const FinalMessage& message) override;
   void ShowFailedCommands(const std::vector<std::string>& commands) override;
@@ -33,6 +43,8 @@ class CliJobHost final : public JobHost {
 
  private:
   void EndProgressLine();
+  // One line of input; nothing at the end of input (or a stop, when reading from a descriptor).
+  std::optional<std::string> ReadLine();
 
   std::istream& in_;
   std::ostream& err_;
@@ -40,6 +52,8 @@ class CliJobHost final : public JobHost {
   bool hideInput_;
   bool progressShown_ = false;
   std::string device_;
+  int inputFd_ = -1;
+  const StopRequest* stop_ = nullptr;
 };
 
 }  // namespace strandix

@@ -70,7 +70,26 @@ CliSession::CliSession(CliContext& context, int portNumber, const std::string& d
       link_(port_, clock_),
       host_(context.in, context.err, IsTerminal(context.err), IsTerminal(context.in),
             DeviceName(portNumber, device)),
-      document_(*configuration_, link_, host_) {}
+      document_(*configuration_, link_, host_) {
+  // The password prompt reads standard input itself, so that a stop ends it too.
+  if (&context.in == &std::cin) host_.ReadInputFrom(STDIN_FILENO, link_.Stop());
+}
+
+CliSession::~CliSession() {
+  if (!stopSignals_) return;
+  const int signal = stopSignals_->End();
+  if (signal == 0) return;
+  const JobResult last = document_.WaitForJob();
+  if (last.stopped) {
+    host_.PrintLine(std::string(FinalMessageText(JobStopRequested)));
+    if (!last.notice.empty()) host_.PrintLine("strandix-cli: " + last.notice);
+  }
+  context_.stopSignal = signal;
+}
+
+void CliSession::StopOnSignals() {
+  if (!stopSignals_) stopSignals_.emplace([this] { document_.StopAndRefuseJobs(); });
+}
 
 void CliSession::UseLink(const LinkOptions& link) {
   auto config = configuration_->Lock();

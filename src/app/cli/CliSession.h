@@ -9,6 +9,7 @@
 
 #include "app/cli/CliJobHost.h"
 #include "app/cli/Commands.h"
+#include "app/cli/StopSignals.h"
 #include "device/RoutedSerialPort.h"
 #include "document/SetupDocument.h"
 
@@ -38,6 +39,15 @@ class CliSession {
  public:
   // portNumber/device: COM portNumber opens device for this run (none when device is empty).
   explicit CliSession(CliContext& context, int portNumber = 0, const std::string& device = {});
+  // Ends the stop-signal watch: a job that a stop signal stopped is reported ("Stopped", and what
+  // a stopped send leaves behind) and the signal goes into the context.
+  ~CliSession();
+  CliSession(const CliSession&) = delete;
+  CliSession& operator=(const CliSession&) = delete;
+
+  // From now on until the session ends, SIGINT, SIGTERM and SIGHUP stop the running job (and
+  // refuse any later one) instead of ending the process (StopSignals.h).
+  void StopOnSignals();
 
   // Puts --port and --baud into the configuration's PC link.
   void UseLink(const LinkOptions& link);
@@ -68,6 +78,7 @@ class CliSession {
   DeviceLink link_;
   CliJobHost host_;
   CVantrelSetupDoc document_;
+  std::optional<StopSignalWatch> stopSignals_;
 };
 
 }  // namespace strandix

@@ -16,6 +16,9 @@ struct CliContext {
   std::ostream& out;
   std::ostream& err;
   int exitStatus = kExitSuccess;
+  // The stop signal that stopped the command's job (SIGINT, SIGTERM, SIGHUP), 0 for none; the
+  // command then ends with 128 + its number.
+  int stopSignal = 0;
 
   // Writes the one-line error message "strandix-cli: <message>" and sets the status.
   void Fail(int status, const std::string& message);

@@ -129,6 +129,7 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
   if (!Confirmed(context, options, job)) return;
 
   CliSession session(context, *portNumber, options.link.device);
+  session.StopOnSignals();
   if (!session.NewAndOpen(options.input)) return;
   session.UseLink(options.link);
   if (job == Job::Send) {
@@ -145,6 +146,11 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
 
   Launch(session.Document(), job);
   const JobResult result = session.Document().WaitForJob();
+  // A stopped job leaves the output alone: what it read is incomplete.
+  if (result.stopped) {
+    session.WriteTranscript(options.transcript);
+    return;
+  }
 
   if (job == Job::Retrieve || job == Job::SetDefault) {
     if (!session.Write(options.output, options.json)) {

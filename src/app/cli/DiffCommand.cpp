@@ -37,6 +37,7 @@ std::optional<LoggerConfiguration> ReadSide(CliContext& context, const DiffOptio
   const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
   if (!portNumber) return std::nullopt;
   CliSession session(context, *portNumber, options.link.device);
+  session.StopOnSignals();
   if (!session.NewAndOpen({})) return std::nullopt;
   session.UseLink(options.link);
   session.Document().StartRetrieve();

@@ -16,8 +16,10 @@
 
 #include "app/cli/Commands.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/StopSignals.h"
 #include "app/cli/TerminalText.h"
 #include "device/DeviceLink.h"
+#include "device/Jobs.h"
 #include "device/LiveReader.h"
 #include "device/LiveRecording.h"
 #include "model/SharedConfiguration.h"
@@ -114,14 +116,13 @@ class RecordingSink final : public LiveSink {
   std::string error_;
 };
 
-// SIGINT and SIGTERM are held back while the reader runs, and taken with sigtimedwait, so a
-// stop request is handled in order on this thread. The reader thread inherits the mask.
+// SIGINT, SIGTERM and SIGHUP are held back while the reader runs, and taken with sigtimedwait,
+// so a stop request is handled in order on this thread. The reader thread inherits the mask.
 class StopSignals {
  public:
   StopSignals() {
     sigemptyset(&set_);
-    sigaddset(&set_, SIGINT);
-    sigaddset(&set_, SIGTERM);
+    for (const int signal : kStopSignals) sigaddset(&set_, signal);
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
   }
   ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -176,6 +177,7 @@ void RunLive(CliContext& context, const LiveOptions& options) {
                                                           std::chrono::duration<double>(*options.seconds)))
                       : std::nullopt;
   constexpr std::chrono::milliseconds kSlice{50};
+  bool stopped = false;
   while (!output.Failed() && !sink.Failed()) {
     std::chrono::milliseconds wait = kSlice;
     if (deadline) {
@@ -183,11 +185,17 @@ void RunLive(CliContext& context, const LiveOptions& options) {
       if (left.count() <= 0) break;
       wait = std::min(wait, left);
     }
-    if (signals.Wait(wait)) break;
+    if (signals.Wait(wait)) {
+      // The same stop as a job's: the reader ends at once and closes (and unlocks) the port.
+      link.RequestStop();
+      stopped = true;
+      break;
+    }
   }
   live.Stop();
   live.Join();
   recorder.Close();
+  if (stopped && !output.Failed()) context.err << FinalMessageText(JobStopRequested) << '\n';
   if (sink.Failed()) {
     context.Fail(kExitUsage, "the recording stopped: " + sink.Error());
   } else if (output.Failed()) {

@@ -35,6 +35,16 @@ class TestDocument : public FrameDocument {
   bool JobRunning() const override { return running; }
   JobResult LastJobResult() override { return lastResult; }
   void StopJobs() override {}
+  // The fake job ends at once, as a stopped job.
+  void RequestStop() override {
+    ++stopRequests;
+    if (!running) return;
+    running = false;
+    lastResult = JobResult{};
+    lastResult.status = JobStopRequested;
+    lastResult.stopped = true;
+    lastResult.notice = stopNotice;
+  }
 
   std::set<int> availablePorts{1, 2, 10};
   std::vector<SensorEntry> sensors;  // the catalogue New reads
@@ -42,6 +52,8 @@ class TestDocument : public FrameDocument {
   bool acceptJobs = false;
   bool running = false;
   JobResult lastResult;
+  int stopRequests = 0;
+  std::string stopNotice;  // what the fake job's result tells when it is stopped
   int newCount = 0;
   int probeCount = 0;
 
