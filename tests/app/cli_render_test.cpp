@@ -78,13 +78,16 @@ TEST_F(CliRender, AFlaggedValueIsWrittenWithAWarningNamingItsPath) {
 }
 
 TEST_F(CliRender, AValueNoSetupFileCarriesIsNamedInAWarning) {
-  const CliRun run = Render({"--set", "settings.firmware=3.0", "--set", "settings.apn=  padded"});
+  const CliRun run = Render({"--set", "settings.firmware=3.0", "--set", "settings.apn=  padded", "--set",
+                             "settings.vref=2500.1", "--set", "settings.modemInterval=1.2345"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err,
             "strandix-cli: warning: settings.firmware: a setup file cannot carry \"3.0\"; the configuration "
             "holds \"\"\n"
             "strandix-cli: warning: settings.apn: a setup file cannot carry \"  padded\"; the configuration "
-            "holds \"padded\"\n");
+            "holds \"padded\"\n"
+            "strandix-cli: warning: settings.modemInterval: a setup file cannot carry 1.2345; the configuration "
+            "holds 1.235\n");
 }
 
 struct RefusedCase {

@@ -20,6 +20,7 @@
 #include "app/cli/JsonSchemaCheck.h"
 #include "model/ChannelSchemas.h"
 #include "model/FieldRules.h"
+#include "model/Numbers.h"
 #include "model/SettingsRegistry.h"
 #include "script/ScriptWriter.h"
 #include "script/SetupFile.h"
@@ -245,13 +246,18 @@ void WarnFlaggedFields(CliContext& context, const LoggerConfiguration& config) {
 }
 
 // A value a setup file cannot carry as given: one it does not carry at all, or one File Open reads
-// back otherwise ("  x" as "x").
+// back otherwise ("  x" as "x", a fourth decimal of Vref). Numbers are held as 32-bit floats.
 void WarnValuesNotKept(CliContext& context, const std::vector<Assignment>& assignments, const json& rendered) {
   for (const Assignment& assignment : assignments) {
     const json& kept = rendered.at(assignment.pointer);
-    if (kept == assignment.value) continue;
+    const bool numbers = kept.is_number_float() && assignment.value.is_number();
+    if (numbers ? static_cast<float>(kept.get<double>()) == static_cast<float>(assignment.value.get<double>())
+                : kept == assignment.value) {
+      continue;
+    }
     Warn(context, assignment.path,
-         "a setup file cannot carry " + assignment.value.dump() + "; the configuration holds " + kept.dump());
+         "a setup file cannot carry " + assignment.value.dump() + "; the configuration holds " +
+             (numbers ? FormatGeneral7(kept.get<double>()) : kept.dump()));
   }
 }
 
