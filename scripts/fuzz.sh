@@ -23,7 +23,11 @@ run() {
   mkdir -p "build/fuzz/corpus/$name"
   if [ "$name" = sensor_catalogue_fuzz ]; then cp -n data/sensor.ini "build/fuzz/corpus/$name/"; fi
   if [ "$name" = configuration_json_fuzz ]; then
-    cp -n tests/data/golden/every_field.json tests/data/golden/every_field.setup "build/fuzz/corpus/$name/"
+    # A setup file and a small JSON form; the whole golden form would make every input as long.
+    cp -n tests/data/golden/every_field.setup "build/fuzz/corpus/$name/"
+    printf '%s' '{"settings": {"name": "Station", "measInterval": 60, "vref": 2500.5},
+      "smsNumbers": ["+41790000001", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""],
+      "ews": [{"notify": [0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]}]}' >"build/fuzz/corpus/$name/form.json"
   fi
   if build/fuzz/bin/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="build/fuzz/findings/$name-" "build/fuzz/corpus/$name" \
