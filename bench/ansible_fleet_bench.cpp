@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -90,9 +91,17 @@ class Fleet {
     ready_ = RunProgram({STRANDIX_CLI_PATH, "new", "-o", (folder_ / "base.txt").string()}, {}, Log()) == 0 &&
              Playbook(30) == 0;
   }
-  ~Fleet() { fs::remove_all(folder_); }
+  // The folder stays when a run failed, for its log.
+  ~Fleet() {
+    if (failed_) {
+      std::fprintf(stderr, "a run failed; see %s\n", Log().c_str());
+    } else {
+      fs::remove_all(folder_);
+    }
+  }
 
   bool Ready() const { return ready_; }
+  void Failed() { failed_ = true; }
 
   // Runs the playbook with the site's measurement interval; its exit status.
   int Playbook(int measInterval) {
@@ -121,6 +130,7 @@ class Fleet {
   std::vector<std::unique_ptr<LoggerSimulator>> loggers_;
   std::vector<std::unique_ptr<Ser2netServer>> servers_;
   bool ready_ = false;
+  bool failed_ = false;
 };
 
 Fleet* SharedFleet(benchmark::State& state) {
@@ -129,7 +139,10 @@ Fleet* SharedFleet(benchmark::State& state) {
     return nullptr;
   }
   static Fleet fleet;
-  if (!fleet.Ready()) state.SkipWithError("the fleet did not come up; see the bench.log of its folder");
+  if (!fleet.Ready()) {
+    fleet.Failed();
+    state.SkipWithError("the fleet did not come up");
+  }
   return fleet.Ready() ? &fleet : nullptr;
 }
 
@@ -152,7 +165,10 @@ void Timed(benchmark::State& state, Fleet& fleet, Run run, int loggers) {
     const auto start = std::chrono::steady_clock::now();
     const int status = run();
     const double took = Seconds(start);
-    if (status != 0) state.SkipWithError("the run failed");
+    if (status != 0) {
+      fleet.Failed();
+      state.SkipWithError("the run failed");
+    }
     state.SetIterationTime(took);
     total += took;
   }

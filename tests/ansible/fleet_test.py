@@ -9,7 +9,9 @@ file and brings its logger to it:
 1. --check --diff: every host changed, the diff names the settings, the loggers are only read;
 2. a real run: every host changed, one backup per host (0600), each logger holds its file;
 3. the same run again: nothing changes;
-4. a change of LogInterval: the lying logger fails its host naming the setting, a wrong
+4. strandix.logger.info on every logger, and strandix.logger.config given the configuration as
+   a dictionary (check mode: nothing to change);
+5. a change of LogInterval: the lying logger fails its host naming the setting, a wrong
    expect_serial fails its host before anything is written, the third host succeeds.
 
 Usage: fleet_test.py BIN_DIR REPO_DIR
@@ -27,6 +29,7 @@ import tempfile
 import time
 
 PASSWORD = 's3cret!'
+MODEM_PASSWORD = 'm0dem-pass'
 SERIALS = {'station1': 'SX010701', 'station2': 'SX010702', 'station3': 'SX010703'}
 # What the loggers may receive while they are only read: the handshake, the queries, the password.
 READ_LINE = re.compile(r'^(|Exit|Service|.*\?|SecPassConfirm .*)$')
@@ -64,6 +67,14 @@ def port_taken(port):
             return False
         except OSError:
             return True
+
+
+def read_json(path):
+    try:
+        with open(path) as stream:
+            return json.load(stream)
+    except (OSError, ValueError):
+        return {}
 
 
 def wait_for(condition, seconds, what):
@@ -167,14 +178,14 @@ class Fleet:
             if name in serials:
                 hosts[name]['logger_serial'] = serials[name]
         hosts['station2']['logger_password'] = PASSWORD
-        hosts['station2']['station_settings'].append('settings.security=1')
+        hosts['station2']['station_settings'] += ['settings.security=1', 'settings.password=' + MODEM_PASSWORD]
         self.inventories += 1
         path = os.path.join(self.folder, 'inventory-%d.yml' % self.inventories)
         with open(path, 'w') as stream:
             json.dump({'loggers': {'hosts': hosts}}, stream)
         return path
 
-    def playbook(self, inventory, *options, **variables):
+    def playbook(self, inventory, *options, playbook=None, **variables):
         """Runs the example playbook: (exit status, {host: its last task's result}, {host: recap counts}, output).
 
         The last task of a logger's host is the config task; the tree callback keeps its result.
@@ -190,16 +201,11 @@ class Fleet:
                            ANSIBLE_NOCOLOR='1', ANSIBLE_RETRY_FILES_ENABLED='0',
                            ANSIBLE_LOCAL_TEMP=os.path.join(self.folder, 'ansible-local'),
                            ANSIBLE_LOCALHOST_WARNING='0', ANSIBLE_INVENTORY_UNPARSED_WARNING='0')
-        run = subprocess.run(['ansible-playbook', '-i', inventory, os.path.join(self.repo, 'ansible', 'examples', 'site.yml'),
+        playbook = playbook or os.path.join(self.repo, 'ansible', 'examples', 'site.yml')
+        run = subprocess.run(['ansible-playbook', '-i', inventory, playbook,
                               '-e', json.dumps(variables)] + list(options),
                              capture_output=True, text=True, env=environment)
-        results = {}
-        for name in self.loggers:
-            try:
-                with open(os.path.join(tree, name)) as stream:
-                    results[name] = json.load(stream)
-            except (OSError, ValueError):
-                results[name] = {}
+        results = {name: read_json(os.path.join(tree, name)) for name in self.loggers}
         recap = {}
         for match in RECAP_LINE.finditer(run.stdout):
             recap[match.group(1)] = {key: int(value) for key, value in RECAP_COUNT.findall(match.group(2))}
@@ -265,6 +271,64 @@ def idempotent_run(checks, fleet, inventory):
                       'again: changed=0 for %s' % name, json.dumps(result)[:2000])
 
 
+# The info module on every logger, and the config module given the configuration as a dictionary
+# (the JSON form of the rendered file, which the logger already holds), in check mode.
+MODULES_PLAYBOOK = """
+- name: Read and check the loggers
+  hosts: loggers
+  connection: local
+  gather_facts: false
+  vars:
+    ansible_python_interpreter: "{{ ansible_playbook_python }}"
+  tasks:
+    - name: Read the logger
+      strandix.logger.info:
+        device: "{{ logger_device }}"
+        password: "{{ logger_password | default(omit) }}"
+        cli: "{{ strandix_cli }}"
+      register: info
+    - name: Keep what it read
+      ansible.builtin.copy:
+        content: "{{ info | to_json }}"
+        dest: "{{ rendered_dir }}/{{ inventory_hostname }}-info.json"
+        mode: "0600"
+    - name: Compare with the configuration as a dictionary
+      strandix.logger.config:
+        config: "{{ lookup('ansible.builtin.file', rendered_dir ~ '/' ~ inventory_hostname ~ '.json') | from_json }}"
+        device: "{{ logger_device }}"
+        password: "{{ logger_password | default(omit) }}"
+        cli: "{{ strandix_cli }}"
+      check_mode: true
+"""
+
+
+def modules_run(checks, fleet, inventory):
+    playbook = os.path.join(fleet.folder, 'modules.yml')
+    with open(playbook, 'w') as stream:
+        stream.write(MODULES_PLAYBOOK)
+    for name in fleet.loggers:
+        form = subprocess.run([fleet.cli, 'convert', os.path.join(fleet.rendered, name + '.txt'), '--json'],
+                              capture_output=True, text=True).stdout
+        with open(os.path.join(fleet.rendered, name + '.json'), 'w') as stream:
+            stream.write(form)
+    rc, results, stats, output = fleet.playbook(inventory, playbook=playbook)
+    checks.expect(rc == 0, 'modules: the playbook succeeds', output[-3000:])
+    checks.expect(MODEM_PASSWORD not in output and PASSWORD not in output, 'modules: no password in the output')
+    for name in fleet.loggers:
+        info = read_json(os.path.join(fleet.rendered, name + '-info.json'))
+        configuration = info.get('configuration', {})
+        checks.expect(info.get('serial') == SERIALS[name] and info.get('model') == 'Strandix'
+                      and info.get('firmware') == 'Version 2.31'
+                      and configuration.get('settings', {}).get('name') == name.upper()
+                      and info.get('ansible_facts', {}).get('strandix_logger', {}).get('serial') == SERIALS[name],
+                      'info: %s reports its serial number, model, firmware and configuration' % name,
+                      json.dumps(info)[:2000])
+        checks.expect(results.get(name, {}).get('changed') is False,
+                      'config given as a dictionary: %s already holds it' % name, json.dumps(results.get(name))[:2000])
+    settings = read_json(os.path.join(fleet.rendered, 'station2-info.json')).get('configuration', {}).get('settings', {})
+    checks.expect(settings.get('password') == '********', 'info: the modem password is masked', json.dumps(settings))
+
+
 def fault_run(checks, fleet, dummy_inventory):
     expect_serial = fleet.supports('--expect-serial')
     serials = dict(SERIALS, station3='SX999999') if expect_serial else {}
@@ -300,7 +364,7 @@ def main():
         try:
             fleet.start()
             inventory = fleet.inventory(SERIALS if fleet.supports('--expect-serial') else {})
-            for scenario in (check_run, real_run, idempotent_run, fault_run):
+            for scenario in (check_run, real_run, idempotent_run, modules_run, fault_run):
                 begun = time.monotonic()
                 scenario(checks, fleet, inventory)
                 print('%s took %.1f s' % (scenario.__name__, time.monotonic() - begun))
