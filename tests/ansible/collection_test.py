@@ -27,6 +27,9 @@ import tempfile
 import jsonschema
 import yaml
 
+# The modules are imported from the source tree: no bytecode is left there.
+sys.dont_write_bytecode = True
+
 MODULES = ('config', 'info')
 # Sanity tests that create a virtual environment and install pinned packages into it with pip.
 NEEDS_PIP = ('ansible-doc', 'import', 'pep8', 'pylint', 'runtime-metadata', 'validate-modules', 'yamllint')
