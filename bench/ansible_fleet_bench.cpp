@@ -2,11 +2,14 @@
 // ser2net of its own on 127.0.0.1 (RFC 2217), with ten forks: a run that changes nothing and a run
 // that changes one setting on every logger, against a bare retrieve of one logger. "per_logger" is
 // the run's time divided by the number of loggers; the goal is a no-change run within 1.5 times a
-// bare retrieve per logger. Skips itself where ansible-playbook or ser2net is missing.
+// bare retrieve per logger. "cpu_per_logger_s" is the processor time a run needs per logger (Ansible's
+// own work dominates it), which on a busy machine decides the time more than the loggers do. Skips
+// itself where ansible-playbook or ser2net is missing.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kLoggers = 10;
+
+// The processor time of the programs run so far (each with everything it waited for), in seconds.
+double g_childSeconds = 0;
 
 // Runs a program (looked up in PATH) with the extra environment, its output to log; its exit status.
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment,
@@ -51,7 +57,10 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
   ::posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
-  ::waitpid(child, &status, 0);
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  g_childSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -161,6 +170,7 @@ void Timed(benchmark::State& state, Fleet& fleet, Run run, int loggers) {
     bareRetrieve = Seconds(start);
   }
   double total = 0;
+  const double cpuBefore = g_childSeconds;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int status = run();
@@ -174,6 +184,8 @@ void Timed(benchmark::State& state, Fleet& fleet, Run run, int loggers) {
   }
   const double perLogger = total / static_cast<double>(state.iterations()) / loggers;
   state.counters["per_logger_s"] = perLogger;
+  // The processor time a run takes per logger: what the run needs of the machine's cores.
+  state.counters["cpu_per_logger_s"] = (g_childSeconds - cpuBefore) / static_cast<double>(state.iterations()) / loggers;
   if (bareRetrieve > 0) state.counters["vs_bare_retrieve"] = perLogger / bareRetrieve;
 }
 
