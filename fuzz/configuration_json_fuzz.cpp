@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // convert X, and convert of what convert X --json writes.
   const auto direct = Opened(*base, bytes);
-  const std::string text = strandix::ConfigurationToJson(*direct).dump(2, ' ', false,
-                                                                       nlohmann::ordered_json::error_handler_t::replace);
+  // The catalogue and the driver list are ignored when read; left out, the run is much faster.
+  nlohmann::ordered_json written = strandix::ConfigurationToJson(*direct);
+  written.erase("sensors");
+  written.erase("serialDrivers");
+  const std::string text = written.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   const auto form = strandix::ParseJsonText(text, error);
   if (!form || !strandix::CheckConfigurationForm(*form).empty()) __builtin_trap();
   if (Written(*Opened(*base, strandix::SetupScriptOfForm(*form, *base))) != Written(*direct)) __builtin_trap();
