@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-harnesses=(script_parser_fuzz setup_file_fuzz sensor_catalogue_fuzz serial_drivers_fuzz live_text_fuzz)
+harnesses=(script_parser_fuzz setup_file_fuzz sensor_catalogue_fuzz serial_drivers_fuzz live_text_fuzz
+           configuration_json_fuzz)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -21,6 +22,13 @@ run() {
   local name=$1
   mkdir -p "build/fuzz/corpus/$name"
   if [ "$name" = sensor_catalogue_fuzz ]; then cp -n data/sensor.ini "build/fuzz/corpus/$name/"; fi
+  if [ "$name" = configuration_json_fuzz ]; then
+    # A setup file and a small JSON form; the whole golden form would make every input as long.
+    cp -n tests/data/golden/every_field.setup "build/fuzz/corpus/$name/"
+    printf '%s' '{"settings": {"name": "Station", "measInterval": 60, "vref": 2500.5},
+      "smsNumbers": ["+41790000001", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""],
+      "ews": [{"notify": [0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]}]}' >"build/fuzz/corpus/$name/form.json"
+  fi
   if build/fuzz/bin/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="build/fuzz/findings/$name-" "build/fuzz/corpus/$name" \
        >"build/fuzz/$name.log" 2>&1; then

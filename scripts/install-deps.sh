@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream man-db bash-completion
   ser2net
+  ansible-core ansible-lint python3-jsonschema
   clang-14 libclang-rt-14-dev
   locales
 )

@@ -66,6 +66,17 @@ TEST_F(CliTranscript, RetrieveWritesItOwnerOnlyWithThePasswordMasked) {
   EXPECT_EQ(TranscriptMode(), 0600u);
 }
 
+TEST_F(CliTranscript, DiffWritesTheRetrieveOfTheLogger) {
+  ASSERT_EQ(cli_testing::RunCliInProcess({"new", "-o", (dir_ / "new.txt").string()}).status, 0);
+  const int status = Run({"diff", (dir_ / "new.txt").string(), "logger"}, logger_->SlavePath(), "Zq9secret\n");
+  EXPECT_EQ(status, 1);
+  const std::string text = ReadTranscript();
+  EXPECT_EQ(text.rfind("Retrieve, started ", 0), 0u) << text;
+  EXPECT_NE(text.find("RX  SN SX010742\\r\\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Zq9secret"), std::string::npos) << text;
+  EXPECT_EQ(TranscriptMode(), 0600u);
+}
+
 TEST_F(CliTranscript, AFailedJobStillWritesIt) {
   const int status = Run({"delete-memory", "--yes"}, (dir_ / "no-such-tty").string());
   EXPECT_EQ(status, 6);

@@ -330,6 +330,19 @@ TEST_F(LoggerSimTest, RefusedLinesGetErrorAndKeepTheOldValue) {
   EXPECT_EQ(Exchange("LogInterval 1\r"), "OK\r\n");
 }
 
+TEST_F(LoggerSimTest, IgnoredLinesGetOkAndKeepTheOldValue) {
+  auto settings = Quiet();
+  settings.ignored = {"MeasInterval", "a 3"};
+  StartLogger(settings);
+  EnterServiceMode();
+  EXPECT_EQ(Exchange("MeasInterval 1\r"), "OK\r\n");
+  EXPECT_EQ(logger->ConfigValue("MeasInterval"), "60");
+  EXPECT_EQ(Exchange("a 3, M=1, V=1, P=2, O=0\r"), "OK\r\n");
+  EXPECT_EQ(logger->ConfigChannelLine('a', 3), "a 3, M=0, V=0, P=1, O=0, A=");
+  EXPECT_EQ(Exchange("LogInterval 1\r"), "OK\r\n");
+  EXPECT_EQ(logger->ConfigValue("LogInterval"), "1");
+}
+
 TEST_F(LoggerSimTest, DroppedLineStopsMidReply) {
   StartLogger();
   EnterServiceMode();

@@ -284,8 +284,8 @@ bool LoggerSimulator::Unanswered(const std::string& line) const {
                      [&](const std::string& entry) { return entry == line || entry == word; });
 }
 
-bool LoggerSimulator::Refused(const std::string& line) const {
-  return std::any_of(settings_.refused.begin(), settings_.refused.end(), [&](const std::string& entry) {
+bool LoggerSimulator::Names(const std::vector<std::string>& entries, const std::string& line) {
+  return std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
     if (entry.empty() || line.compare(0, entry.size(), entry) != 0) return false;
     return line.size() == entry.size() || line[entry.size()] == ' ' || line[entry.size()] == ',';
   });
@@ -353,7 +353,8 @@ std::string LoggerSimulator::Answer(const std::string& line, Clock::time_point n
     }
     return {};
   }
-  if (Refused(line)) return std::string("ERROR") + kEol;
+  if (Names(settings_.refused, line)) return std::string("ERROR") + kEol;
+  if (Names(settings_.ignored, line)) return std::string("OK") + kEol;
   if (line == "SaveConfig") {
     ++saveCount_;
     return std::string("OK") + kEol;

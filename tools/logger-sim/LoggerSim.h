@@ -54,6 +54,9 @@ struct LoggerSimSettings {
   // stays. An entry names a whole line, its first word ("MeasInterval"), or the start of a line
   // up to a blank or comma ("a 3" for analog row 3, "SmsNumber 2").
   std::vector<std::string> refused;
+  // Lines the logger confirms and does not take: answered "OK", the old value stays (a logger
+  // that says it applied a setting and did not). Entries name lines as for refused.
+  std::vector<std::string> ignored;
   bool silent = false;                    // records what it receives, says nothing at all
   // Takes no more bytes from the line (a USB device that stopped taking data): once the
   // terminal's buffers are full, the client's writes block.
@@ -127,7 +130,9 @@ class LoggerSimulator {
   std::string Answer(const std::string& line, Clock::time_point now,
                      std::optional<std::uint32_t>& rateAfter);
   bool Unanswered(const std::string& line) const;
-  bool Refused(const std::string& line) const;
+  // Whether one of the entries names the line: the whole line, its first word or its start up to
+  // a blank or comma ("a 3" for analog row 3, "SmsNumber 2").
+  static bool Names(const std::vector<std::string>& entries, const std::string& line);
   void LiftExclusiveModeOfDeadClient();
   bool ClientRateMatches() const;
   void SendDueOutputs(Clock::time_point now);

@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
   app.add_option("--refuse", settings.refused,
                  "Answer ERROR to a line, its first word or its start (\"a 3\") and keep the old "
                  "value (repeatable)");
+  app.add_option("--ignore", settings.ignored,
+                 "Answer OK to a line, its first word or its start, but keep the old value: a logger "
+                 "that does not apply what it confirms (repeatable)");
   app.add_flag("--silent", settings.silent, "Never answer nor print anything");
   app.add_option("--drop-after", settings.dropLineAfterBytes,
                  "Go quiet for good after sending this many bytes (0: never)");

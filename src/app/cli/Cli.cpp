@@ -25,6 +25,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   AddLiveCommand(app, context);
   AddDoctorCommand(app, context);
   AddDiffCommand(app, context);
+  AddRenderCommand(app, context);
 
   try {
     app.parse(argc, argv);

@@ -10,6 +10,7 @@
 #include "app/cli/ConfigurationJson.h"
 #include "device/PortNames.h"
 #include "script/ScriptWriter.h"
+#include "script/SetupFile.h"
 
 namespace strandix {
 
@@ -103,12 +104,45 @@ bool CliSession::NewAndOpen(const std::string& input) {
     context_.err << "strandix-cli: warning: " << problem << '\n';
   }
   if (input.empty()) return true;
-  const FileResult opened = document_.Open(input);
-  if (!opened) {
-    context_.Fail(kExitUsage, "cannot read '" + input + "': " + opened.error);
+  // Read whole, once: the input may be a pipe, and its content tells which form it is in.
+  std::string bytes;
+  if (const std::error_code error = ReadFileBytes(input, bytes)) {
+    context_.Fail(kExitUsage, "cannot read '" + input + "': " + error.message());
     return false;
   }
+  return OpenContent(input, bytes);
+}
+
+bool CliSession::OpenContent(const std::string& name, std::string_view bytes) {
+  if (LooksLikeJsonForm(bytes)) {
+    std::string error;
+    const std::optional<nlohmann::ordered_json> form = ParseJsonText(bytes, error);
+    // A setup file that merely starts with a brace is still read as one.
+    if (form || !IsSetupScript(bytes)) {
+      if (!form) {
+        context_.Fail(kExitUsage, "cannot read '" + name + "': not valid JSON: " + error);
+        return false;
+      }
+      const std::vector<SchemaProblem> problems = CheckConfigurationForm(*form);
+      for (const SchemaProblem& problem : problems) context_.Fail(kExitUsage, "'" + name + "': " + problem.Text());
+      if (!problems.empty()) return false;
+      OpenForm(*form);
+      return true;
+    }
+  }
+  std::istringstream in{std::string(bytes)};
+  document_.ReadSetupScript(in);
   return true;
+}
+
+void CliSession::OpenForm(const nlohmann::ordered_json& form) {
+  std::string script;
+  {
+    auto config = configuration_->Lock();
+    script = SetupScriptOfForm(form, *config);
+  }
+  std::istringstream in(std::move(script));
+  document_.ReadSetupScript(in);
 }
 
 bool CliSession::Write(const std::string& path, bool json) {

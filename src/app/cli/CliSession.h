@@ -4,8 +4,10 @@
 // link, the job host and the document; and the writing of the resulting configuration.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/cli/CliJobHost.h"
 #include "app/cli/Commands.h"
@@ -55,9 +57,16 @@ class CliSession {
   CVantrelSetupDoc& Document() { return document_; }
   SharedConfiguration& Configuration() { return *configuration_; }
 
-  // Makes the new configuration (File New), then opens the setup file over it (File Open) when
-  // one is named. False, with the error reported, when the file cannot be read.
+  // Makes the new configuration (File New), then opens the file over it when one is named: a
+  // setup file as File Open does, or the JSON form that --json writes (recognised by its content)
+  // as File Open would open the setup file it stands for. False, with the error reported (exit
+  // status 2), when the file cannot be read or is not a valid JSON form (each problem by its path).
   bool NewAndOpen(const std::string& input);
+
+  // Opens a file's content over the configuration as NewAndOpen does; name names it in messages.
+  bool OpenContent(const std::string& name, std::string_view bytes);
+  // Opens a JSON form over the configuration (one that passed CheckConfigurationForm).
+  void OpenForm(const nlohmann::ordered_json& form);
 
   // Writes the configuration as a setup file (or JSON) to path, or to standard output when path
   // is empty or "-". A file is replaced only once its content is complete; a device, FIFO or

@@ -30,5 +30,6 @@ void AddDeviceCommands(CLI::App& app, CliContext& context);  // retrieve, send, 
 void AddLiveCommand(CLI::App& app, CliContext& context);     // live
 void AddDoctorCommand(CLI::App& app, CliContext& context);   // doctor
 void AddDiffCommand(CLI::App& app, CliContext& context);     // diff
+void AddRenderCommand(CLI::App& app, CliContext& context);   // render
 
 }  // namespace strandix

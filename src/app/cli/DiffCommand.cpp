@@ -21,6 +21,7 @@ struct DiffOptions {
   std::string a;
   std::string b;
   LinkOptions link;
+  std::string transcript;  // --transcript FILE: what the retrieve of the logger side exchanged
   bool json = false;
 };
 
@@ -42,6 +43,7 @@ std::optional<LoggerConfiguration> ReadSide(CliContext& context, const DiffOptio
   session.UseLink(options.link);
   session.Document().StartRetrieve();
   const JobResult result = session.Document().WaitForJob();
+  session.WriteTranscript(options.transcript);
   if (result.status != JobOk) {
     context.exitStatus = result.status;
     return std::nullopt;
@@ -70,7 +72,8 @@ void RunDiff(CliContext& context, const DiffOptions& options) {
   if (!b) return;
   const std::vector<Difference> differences = CompareConfigurations(*a, *b);
   WriteDifferences(context.out, differences, options.json);
-  context.exitStatus = differences.empty() ? kExitSuccess : kExitDifferent;
+  // A transcript that could not be written has already set its status.
+  if (context.exitStatus == kExitSuccess) context.exitStatus = differences.empty() ? kExitSuccess : kExitDifferent;
 }
 
 }  // namespace
@@ -85,6 +88,7 @@ void AddDiffCommand(CLI::App& app, CliContext& context) {
   command->add_option("A", options->a, "A setup file, or \"logger\"")->required();
   command->add_option("B", options->b, "A setup file, or \"logger\"")->required();
   AddLinkOptions(*command, options->link);
+  AddTranscriptOption(*command, options->transcript);
   command->add_flag("--json", options->json, "Write the differences as a JSON array");
   command->callback([&context, options] { RunDiff(context, *options); });
 }
