@@ -46,7 +46,7 @@ void TelnetDecoder::Feed(const unsigned char* input, std::size_t count, std::str
         if (c == kIac) {
           state_ = State::SubIac;
         } else {
-          sub_.payload.push_back(static_cast<char>(c));
+          AddToSubnegotiation(c);
         }
         break;
       case State::SubIac:
@@ -57,12 +57,16 @@ void TelnetDecoder::Feed(const unsigned char* input, std::size_t count, std::str
         } else {
           // IAC IAC is a 255 of the value; any other command inside is taken as its byte too,
           // so that a sloppy peer cannot make the decoder lose its place.
-          sub_.payload.push_back(static_cast<char>(c));
+          AddToSubnegotiation(c);
           state_ = State::SubData;
         }
         break;
     }
   }
+}
+
+void TelnetDecoder::AddToSubnegotiation(unsigned char c) {
+  if (sub_.payload.size() < kLongestSubnegotiation) sub_.payload.push_back(static_cast<char>(c));
 }
 
 std::string EncodeData(const unsigned char* data, std::size_t count, bool binary) {

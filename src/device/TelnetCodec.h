@@ -63,17 +63,25 @@ struct TelnetEvent {
   bool operator==(const TelnetEvent&) const = default;
 };
 
+// A subnegotiation keeps at most this many bytes of its payload; the rest is read and dropped
+// (the COM-PORT-OPTION's longest answer, a signature, is far shorter), so a peer that never ends
+// one cannot fill the memory.
+inline constexpr std::size_t kLongestSubnegotiation = 1024;
+
 class TelnetDecoder {
  public:
   // Appends the data bytes of input to data and the commands to events. Other two-byte commands
   // (NOP, GA, data mark, ...) are dropped. Without binary receive mode a CR followed by NUL
-  // stands for CR alone (the NVT rule); the NUL is dropped.
+  // stands for CR alone (the NVT rule); the NUL is dropped. A subnegotiation's payload is cut
+  // at kLongestSubnegotiation bytes.
   void Feed(const unsigned char* input, std::size_t count, std::string& data,
             std::vector<TelnetEvent>& events);
 
   void SetBinaryReceive(bool binary) { binary_ = binary; }
 
  private:
+  void AddToSubnegotiation(unsigned char c);
+
   enum class State { Data, Iac, Option, SubOption, SubData, SubIac };
   State state_ = State::Data;
   TelnetEvent::Kind verb_ = TelnetEvent::Kind::Will;

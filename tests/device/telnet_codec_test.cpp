@@ -72,6 +72,16 @@ TEST(TelnetDecoderTest, SubnegotiationValueKeepsItsIacAndTheRateReadsBack) {
   EXPECT_EQ(BaudRateOf(payload.substr(1)), 0x0001FF00u);
 }
 
+TEST(TelnetDecoderTest, AHugeSubnegotiationKeepsABoundedPayloadAndTheStreamGoesOn) {
+  // 2 MB of subnegotiation without end, as a hostile server sends it, then data.
+  const std::string stream = Bytes({kIac, kSb, kOptionComPort}) + std::string(2 << 20, 'x') +
+                             Bytes({kIac, kSe}) + "OK\r\n";
+  const Decoded decoded = Decode(stream, 65536);
+  ASSERT_EQ(decoded.events.size(), 1u);
+  EXPECT_EQ(decoded.events[0].payload, std::string(kLongestSubnegotiation, 'x'));
+  EXPECT_EQ(decoded.data, "OK\r\n");
+}
+
 TEST(TelnetDecoderTest, WithoutBinaryModeCrNulIsCr) {
   EXPECT_EQ(Decode(Bytes({'O', 'K', '\r', 0, 'x', 0}), 1, false).data, Bytes({'O', 'K', '\r', 'x', 0}));
   EXPECT_EQ(Decode(Bytes({'\r', 0}), 0, true).data, Bytes({'\r', 0}));
