@@ -85,9 +85,9 @@ std::string Negotiation(unsigned char verb, unsigned char option) {
 }
 
 std::string ComPortCommandBytes(unsigned char command, const std::string& value) {
-  std::string out{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kOptionComPort),
-                  static_cast<char>(command)};
-  for (const char c : value) {
+  std::string out{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kOptionComPort)};
+  // Every byte between SB and SE, the command's own included, has its IAC doubled.
+  for (const char c : static_cast<char>(command) + value) {
     out.push_back(c);
     if (static_cast<unsigned char>(c) == kIac) out.push_back(c);
   }

@@ -95,7 +95,7 @@ class TelnetDecoder {
 std::string EncodeData(const unsigned char* data, std::size_t count, bool binary);
 // IAC verb option.
 std::string Negotiation(unsigned char verb, unsigned char option);
-// IAC SB COM-PORT-OPTION command value... IAC SE, with IACs in the value doubled.
+// IAC SB COM-PORT-OPTION command value... IAC SE, with IACs in the command and value doubled.
 std::string ComPortCommandBytes(unsigned char command, const std::string& value);
 // The value of SET-BAUDRATE: the rate as four bytes, most significant first.
 std::string BaudRateValue(std::uint32_t baud);

@@ -105,6 +105,10 @@ TEST(TelnetEncoderTest, ComPortCommandsAreFramedWithTheirIacsDoubled) {
   EXPECT_EQ(ComPortCommandBytes(kSetBaudRate, BaudRateValue(0xFF)),
             Bytes({kIac, kSb, kOptionComPort, kSetBaudRate, 0, 0, 0, kIac, kIac, kIac, kSe}));
   EXPECT_EQ(Negotiation(kWill, kOptionComPort), Bytes({kIac, kWill, kOptionComPort}));
+  // A command byte of 255 is doubled too, so that it cannot end the subnegotiation early.
+  EXPECT_EQ(ComPortCommandBytes(kIac, ""), Bytes({kIac, kSb, kOptionComPort, kIac, kIac, kIac, kSe}));
+  EXPECT_EQ(Decode(ComPortCommandBytes(kIac, "x")).events,
+            (std::vector<TelnetEvent>{{Kind::Subnegotiation, kOptionComPort, Bytes({kIac, 'x'})}}));
 }
 
 }  // namespace
