@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang-14 (AddressSanitizer + UndefinedBehaviorSanitizer)
-# into build/fuzz and runs each for SECONDS (default 60), three at a time.
-#   scripts/fuzz.sh [SECONDS]
+# into build/fuzz and runs them two at a time (one per core of a two-core machine).
+#   scripts/fuzz.sh [SECONDS]         each harness for SECONDS (default 60)
+#   scripts/fuzz.sh --total SECONDS   all of them within about SECONDS of wall time, shared out
+#                                     evenly (at least 10 s each); the test command's form
 # A harness that finds a crash stops, leaves its input in build/fuzz/findings/ and makes the
-# script fail. The corpus each harness builds up is kept in build/fuzz/corpus/NAME.
+# script fail. The corpus each harness builds up is kept in build/fuzz/corpus/NAME, so every run
+# goes on from where the last one stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
 harnesses=(script_parser_fuzz setup_file_fuzz sensor_catalogue_fuzz serial_drivers_fuzz live_text_fuzz
-           configuration_json_fuzz)
+           telnet_codec_fuzz password_mask_fuzz text_escaping_fuzz exchange_fuzz network_address_fuzz
+           system_text_fuzz configuration_json_fuzz)
+parallel=2
+
+if [ "${1:-}" = "--total" ]; then
+  total=${2:?"--total needs a number of seconds"}
+  rounds=$(( (${#harnesses[@]} + parallel - 1) / parallel ))
+  seconds=$(( total / rounds ))
+  if [ "$seconds" -lt 10 ]; then seconds=10; fi
+else
+  seconds=${1:-60}
+fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -32,19 +45,26 @@ run() {
   if build/fuzz/bin/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="build/fuzz/findings/$name-" "build/fuzz/corpus/$name" \
        >"build/fuzz/$name.log" 2>&1; then
-    echo "$name: $(grep -o 'Done [0-9]* runs' "build/fuzz/$name.log" | tail -1)"
+    echo "$name: $(grep -o 'Done [0-9]* runs' "build/fuzz/$name.log" | tail -1) in ${seconds} s"
   else
     echo "$name: FAILED, see build/fuzz/$name.log"; tail -n 30 "build/fuzz/$name.log"
     return 1
   fi
 }
 
+# Two harnesses run at any time: as one ends, the next starts.
 status=0
-for ((i = 0; i < ${#harnesses[@]}; i += 3)); do
-  pids=()
-  for name in "${harnesses[@]:i:3}"; do
-    run "$name" & pids+=($!)
-  done
-  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+running=0
+for name in "${harnesses[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run "$name" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

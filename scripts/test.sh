@@ -3,7 +3,8 @@
 #   build/asan  the whole suite (core, emulator, command line, desktop) under AddressSanitizer
 #               and UndefinedBehaviorSanitizer;
 #   build/tsan  the job, threading and emulator tests under ThreadSanitizer;
-#   build/fuzz  the libFuzzer harnesses (clang), each run for a minute (scripts/fuzz.sh).
+#   build/fuzz  the libFuzzer harnesses (clang), two at a time within two minutes in all
+#               (scripts/fuzz.sh --total 120: about 20 s each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,8 +21,8 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/tsan -j "$jobs"
 
 status=0
-echo "== Fuzzing: each reader of outside text for a minute =="
-scripts/fuzz.sh 60 || status=1
+echo "== Fuzzing: the readers and writers of outside text, two minutes in all =="
+scripts/fuzz.sh --total 120 || status=1
 echo "== ThreadSanitizer: jobs, threads, emulator =="
 ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test =="

@@ -153,6 +153,10 @@ bool DeviceLink::ExpectedSeen(std::string_view command, std::string_view expecte
 std::optional<int> DeviceLink::ExchangeWholeCommand(const std::optional<std::string>& bytes,
                                                     std::string_view expected, int maxPolls) {
   if (!bytes || bytes->empty() || bytes->size() > kMaxCommandBytes) return std::nullopt;
+  // A line end before the command's own (CR, or CR LF) would make two command lines of it (a
+  // password typed with one would be sent half in the clear).
+  const std::size_t lastText = bytes->find_last_not_of("\r\n");
+  if (lastText != std::string::npos && bytes->find_first_of("\r\n") < lastText) return std::nullopt;
   return ExchangeCommand(*bytes, expected, maxPolls);
 }
 

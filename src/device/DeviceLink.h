@@ -134,8 +134,9 @@ class DeviceLink {
 
   // ExchangeCommand for a command that must go whole or not at all: bytes is a line converted to
   // single bytes, or nothing when a character had no single-byte form. A missing, empty or
-  // longer than kMaxCommandBytes command is not sent (a cut setting would be a wrong one, and a
-  // line the logger cannot take could lock its input): nullopt then.
+  // longer than kMaxCommandBytes command, or one with a CR or LF before its own line end, is not
+  // sent (a cut setting would be a wrong one, a line the logger cannot take could lock its input,
+  // and a line end inside would make two commands of one): nullopt then.
   std::optional<int> ExchangeWholeCommand(const std::optional<std::string>& bytes,
                                           std::string_view expected, int maxPolls);
 

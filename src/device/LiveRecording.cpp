@@ -59,6 +59,7 @@ bool LiveCsvRecorder::Open(const std::string& path, const std::vector<std::strin
   }
   fd_ = fd;
   path_ = path;
+  complete_ = 0;
   return WriteLine(CsvLine(LiveCsvHeader(valueColumns)), error);
 }
 
@@ -77,11 +78,15 @@ bool LiveCsvRecorder::WriteLine(const std::string& line, std::string& error) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = Reason(path_, n < 0 ? errno : EIO);
+      // A row cut short (a full disk, a file size limit) would be read as a row with other
+      // values: the file goes back to its last complete row. Only a regular file can.
+      if (written > 0) (void)::ftruncate(fd_, complete_);
       Close();
       return false;
     }
     written += static_cast<std::size_t>(n);
   }
+  complete_ += static_cast<off_t>(line.size());
   // A recording is worth keeping up to its last row even when the power goes. Files that
   // cannot be synchronised (a pipe, a terminal) are fine as they are.
   if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {

@@ -3,6 +3,8 @@
 // then one line per row, each pushed to the disk as soon as it is written so that a recording
 // survives the program or the machine stopping.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,8 @@ class LiveCsvRecorder {
   // the reason ("<path>: <system reason>") and leaves nothing open.
   bool Open(const std::string& path, const std::vector<std::string>& valueColumns, std::string& error);
   // Appends the row and waits until it is on the disk. On failure returns false with the
-  // reason and closes the file.
+  // reason and closes the file; a row that could be written only in part is taken back, so the
+  // file ends with its last complete row.
   bool Append(const LiveRow& row, std::string& error);
   void Close();
 
@@ -51,6 +54,7 @@ class LiveCsvRecorder {
 
   int fd_ = -1;
   std::string path_;
+  off_t complete_ = 0;  // the size of the complete lines written
 };
 
 }  // namespace strandix

@@ -10,10 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <thread>
+#include <type_traits>
 
 #include "device/Trace.h"
 
@@ -37,17 +40,92 @@ int MillisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-std::optional<NetworkPortAddress> ParseNetworkPortName(const std::string& name) {
-  static const std::regex kForm(R"((rfc2217|socket)://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9._-]+):([0-9]{1,5}))");
-  std::smatch match;
-  if (!std::regex_match(name, match, kForm)) return std::nullopt;
-  const long port = std::stol(match[3].str());
+namespace {
+
+bool IsHostNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_';
+}
+
+bool IsIpv6Character(char c) {
+  return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
+
+// Read by hand, character by character: an address is outside input (a command line, a ports
+// directory entry) and may be of any length.
+std::optional<std::string> HostOf(std::string_view text) {
+  const bool bracketed = text.size() >= 2 && text.front() == '[' && text.back() == ']';
+  if (bracketed) text = text.substr(1, text.size() - 2);
+  if (text.empty() || text.size() > kLongestHostName) return std::nullopt;
+  for (const char c : text) {
+    if (bracketed ? !IsIpv6Character(c) : !IsHostNameCharacter(c)) return std::nullopt;
+  }
+  return std::string(text);
+}
+
+// 1..65535 from up to five digits (leading zeros allowed).
+std::optional<std::string> PortOf(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  long port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + (c - '0');
+  }
   if (port < 1 || port > 65535) return std::nullopt;
-  std::string host = match[2].str();
-  if (host.front() == '[') host = host.substr(1, host.size() - 2);
-  const auto protocol = match[1].str() == "rfc2217" ? NetworkPortAddress::Protocol::Rfc2217
-                                                    : NetworkPortAddress::Protocol::RawTcp;
-  return NetworkPortAddress{protocol, std::move(host), std::to_string(port)};
+  return std::to_string(port);
+}
+
+struct AddressInfoDeleter {
+  void operator()(addrinfo* found) const { ::freeaddrinfo(found); }
+};
+using AddressList = std::unique_ptr<addrinfo, AddressInfoDeleter>;
+
+// The addresses of the host for TCP; empty, with the reason, when there are none.
+AddressList LookUp(const NetworkPortAddress& address, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (const int status = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found); status != 0) {
+    error = status == EAI_SYSTEM ? ErrnoText(errno) : ::gai_strerror(status);
+    return nullptr;
+  }
+  return AddressList(found);
+}
+
+}  // namespace
+
+std::optional<NetworkPortAddress> ParseNetworkPortName(std::string_view name) {
+  NetworkPortAddress::Protocol protocol{};
+  if (name.rfind("rfc2217://", 0) == 0) {
+    protocol = NetworkPortAddress::Protocol::Rfc2217;
+    name.remove_prefix(10);
+  } else if (name.rfind("socket://", 0) == 0) {
+    protocol = NetworkPortAddress::Protocol::RawTcp;
+    name.remove_prefix(9);
+  } else {
+    return std::nullopt;
+  }
+  const std::size_t colon = name.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::optional<std::string> host = HostOf(name.substr(0, colon));
+  std::optional<std::string> port = PortOf(name.substr(colon + 1));
+  if (!host || !port) return std::nullopt;
+  return NetworkPortAddress{protocol, std::move(*host), std::move(*port)};
+}
+
+std::vector<std::string> ResolveNetworkHost(const NetworkPortAddress& address, std::string& error) {
+  std::vector<std::string> texts;
+  const AddressList found = LookUp(address, error);
+  for (const addrinfo* candidate = found.get(); candidate != nullptr; candidate = candidate->ai_next) {
+    char text[INET6_ADDRSTRLEN] = "";
+    const void* raw = candidate->ai_family == AF_INET6
+                          ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(candidate->ai_addr)->sin6_addr)
+                          : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(candidate->ai_addr)->sin_addr);
+    if (::inet_ntop(candidate->ai_family, raw, text, sizeof text) == nullptr) continue;
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.emplace_back(text);
+  }
+  return texts;
 }
 
 std::unique_ptr<NetworkSerialLink> MakeNetworkSerialLink(const std::string& name, NetworkLimits limits) {
@@ -69,13 +147,90 @@ NetworkSerialLink::NetworkSerialLink(std::string name, NetworkPortAddress addres
 
 NetworkSerialLink::~NetworkSerialLink() { Close(); }
 
+namespace {
+
+// A server whose port another connection holds says so before it closes (ser2net's texts).
+constexpr const char* kInUseTexts[] = {"Port already in use", "Port's device already in use"};
+// Enough of what a server says as it turns a connection away to show it.
+constexpr std::size_t kFarewellBytes = 4096;
+constexpr std::size_t kShownFarewell = 200;
+constexpr int kFloodError = EOVERFLOW;
+
+// The printable lines of what a server said, joined by " / ", telnet commands left out.
+std::string ServerWords(const std::string& said) {
+  telnet::TelnetDecoder decoder;
+  decoder.SetBinaryReceive(true);
+  std::string data;
+  std::vector<telnet::TelnetEvent> events;
+  decoder.Feed(reinterpret_cast<const unsigned char*>(said.data()), said.size(), data, events);
+  std::string words;
+  bool lineEnd = false;
+  for (const char c : data) {
+    if (c == '\r' || c == '\n') {
+      lineEnd = !words.empty();
+      continue;
+    }
+    if (c < 32 || c > 126) continue;
+    if (lineEnd) words += " / ";
+    lineEnd = false;
+    words += c;
+    if (words.size() >= kShownFarewell) break;
+  }
+  return words;
+}
+
+}  // namespace
+
 void NetworkSerialLink::Fail(const char* operation, int error, const std::string& reason) {
   Trace("NetworkSerialLink::%s, Failed, Error:%d\n", operation, error);
   const bool inUse = static_cast<std::uint32_t>(error) == CSerialException::kPortInUse;
   const std::string text =
       name_ + ": " + (!reason.empty() ? reason : inUse ? "port used by another connection" : ErrnoText(error));
+  if (opening_ && socket_ >= 0) {
+    // What the server said before the connection failed names why it turned it away; the rest
+    // of it may still wait in the socket.
+    farewell_ = input_.substr(0, kFarewellBytes);
+    char bytes[kFarewellBytes];
+    const ssize_t got = ::recv(socket_, bytes, kFarewellBytes - farewell_.size(), MSG_DONTWAIT);
+    if (got > 0) farewell_.append(bytes, static_cast<std::size_t>(got));
+  }
   Close();
   throw CSerialException(static_cast<std::uint32_t>(error), text);
+}
+
+CSerialException NetworkSerialLink::RefusalOf(const std::string& said) const {
+  for (const char* inUse : kInUseTexts) {
+    if (said.find(inUse) != std::string::npos) {
+      Trace("NetworkSerialLink::Open, The server's port is in use, Error:%d\n", EBUSY);
+      return CSerialException(CSerialException::kPortInUse, name_ + ": port used by another connection");
+    }
+  }
+  const std::string words = ServerWords(said);
+  Trace("NetworkSerialLink::Open, Connection closed while opening, Error:%d\n", ECONNRESET);
+  return CSerialException(ECONNRESET, name_ + ": the server closed the connection" +
+                                          (words.empty() ? std::string(" without saying why") : ": " + words));
+}
+
+template <class Step>
+auto NetworkSerialLink::WhileOpening(Step&& step) -> decltype(step()) {
+  opening_ = true;
+  farewell_.clear();
+  try {
+    if constexpr (std::is_void_v<decltype(step())>) {
+      step();
+      opening_ = false;
+    } else {
+      auto result = step();
+      opening_ = false;
+      return result;
+    }
+  } catch (const CSerialException& failure) {
+    opening_ = false;
+    // A server that turns the connection away closes it, maybe before our first bytes arrive:
+    // what we then meet is a closed or reset connection.
+    if (failure.m_dwError != ECONNRESET && failure.m_dwError != EPIPE) throw;
+    throw RefusalOf(farewell_);
+  }
 }
 
 void NetworkSerialLink::Open(int /*port*/, std::uint32_t baud, Parity parity,
@@ -83,33 +238,29 @@ void NetworkSerialLink::Open(int /*port*/, std::uint32_t baud, Parity parity,
                              bool /*overlapped*/) {
   Close();
   Connect();
-  try {
-    Start(baud, parity, dataBits, stopBits, flowControl);
-  } catch (const CSerialException& failure) {
-    // A server that turns the connection away may close it before our first bytes arrive; the
-    // reset they then meet is the same refusal.
-    if (failure.m_dwError != ECONNRESET && failure.m_dwError != EPIPE) throw;
-    Trace("NetworkSerialLink::Open, Connection closed while opening, Error:%d\n", static_cast<int>(failure.m_dwError));
-    throw CSerialException(CSerialException::kPortInUse, name_ + ": port used by another connection");
-  }
+  WhileOpening([&] { Start(baud, parity, dataBits, stopBits, flowControl); });
+}
+
+void NetworkSerialLink::ConnectOnly() {
+  Close();
+  Connect();
+}
+
+std::optional<std::uint32_t> NetworkSerialLink::AskServer() {
+  const std::optional<std::uint32_t> rate = WhileOpening([&] { return Inspect(); });
+  Close();
+  return rate;
 }
 
 void NetworkSerialLink::Connect() {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (const int error = ::getaddrinfo(address_.host.c_str(), address_.port.c_str(), &hints, &found);
-      error != 0) {
-    const std::string reason = "cannot find host '" + address_.host + "': " +
-                               (error == EAI_SYSTEM ? ErrnoText(errno) : ::gai_strerror(error));
-    Fail("Open", EHOSTUNREACH, reason);
-  }
+  std::string reason;
+  const AddressList found = LookUp(address_, reason);
+  if (!found) Fail("Open", EHOSTUNREACH, "cannot find host '" + address_.host + "': " + reason);
 
   // Each address the name resolves to is tried in turn, all within the one connect limit.
   const auto deadline = Clock::now() + limits_.connect;
   int lastError = ETIMEDOUT;
-  for (const addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
+  for (const addrinfo* candidate = found.get(); candidate != nullptr; candidate = candidate->ai_next) {
     const int fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                             candidate->ai_protocol);
     if (fd < 0) {
@@ -138,13 +289,13 @@ void NetworkSerialLink::Connect() {
       const int on = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       socket_ = fd;
+      received_ = 0;
       break;
     }
     ::close(fd);
     lastError = error;
     if (Clock::now() >= deadline) break;
   }
-  ::freeaddrinfo(found);
   if (socket_ < 0) Fail("Open", lastError);
 }
 
@@ -179,20 +330,20 @@ void NetworkSerialLink::SendRaw(const std::string& bytes) {
   }
 }
 
-bool NetworkSerialLink::ReceiveAvailable(bool closedMeansRefused) {
+bool NetworkSerialLink::ReceiveAvailable() {
   unsigned char bytes[4096];
   const ssize_t got = ::recv(socket_, bytes, sizeof bytes, 0);
   if (got > 0) {
+    received_ += static_cast<std::size_t>(got);
     Receive(bytes, static_cast<std::size_t>(got));
     return true;
   }
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
-  if (got == 0 && closedMeansRefused) Fail("Open", static_cast<int>(CSerialException::kPortInUse));
-  if (got == 0) Fail("ReadEx", ECONNRESET, "connection closed by the server");
-  Fail("ReadEx", errno);
+  if (got == 0) Fail(opening_ ? "Open" : "ReadEx", ECONNRESET, "connection closed by the server");
+  Fail(opening_ ? "Open" : "ReadEx", errno);
 }
 
-bool NetworkSerialLink::ReceiveUntil(Clock::time_point deadline, bool closedMeansRefused) {
+bool NetworkSerialLink::ReceiveUntil(Clock::time_point deadline) {
   pollfd request{socket_, POLLIN, 0};
   int ready = 0;
   do {
@@ -200,8 +351,22 @@ bool NetworkSerialLink::ReceiveUntil(Clock::time_point deadline, bool closedMean
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) Fail("ReadEx", errno);
   if (ready == 0) return false;
-  ReceiveAvailable(closedMeansRefused);
+  ReceiveAvailable();
   return true;
+}
+
+void NetworkSerialLink::CheckFlood(std::size_t since, const char* operation) {
+  if (received_ - since > limits_.floodBytes) Fail(operation, kFloodError, kServerFloods);
+}
+
+void NetworkSerialLink::ListenForRefusal() {
+  // A server that turns the connection away closes it at once (ser2net first says "Port already
+  // in use"); a connection that stays open this long was taken. What arrived meanwhile is kept,
+  // up to the flood limit. The deadline is looked at on every pass: a server that keeps sending
+  // never lets a wait time out.
+  const auto deadline = Clock::now() + limits_.refusalWindow;
+  const std::size_t since = received_;
+  while (Clock::now() < deadline && ReceiveUntil(deadline)) CheckFlood(since, "Open");
 }
 
 std::size_t NetworkSerialLink::ReadEx(void* buffer, std::size_t count) {
@@ -216,7 +381,7 @@ std::size_t NetworkSerialLink::ReadEx(void* buffer, std::size_t count) {
 
   std::size_t received = 0;
   Clock::time_point lastByte{};
-  while (true) {
+  for (bool firstPass = true;; firstPass = false) {
     // Data already decoded counts as arrived now.
     if (!input_.empty()) {
       const std::size_t take = std::min(count - received, input_.size());
@@ -226,6 +391,12 @@ std::size_t NetworkSerialLink::ReadEx(void* buffer, std::size_t count) {
       lastByte = Clock::now();
     }
     if (received == count) break;
+    // The time-outs are looked at on every pass, not only when nothing arrives: a server that
+    // keeps sending telnet commands without data would otherwise keep the read going for ever.
+    const auto now = Clock::now();
+    if (totalDeadline && now >= *totalDeadline) break;
+    if (useInterval && received > 0 && now >= lastByte + milliseconds(timeouts_.readInterval)) break;
+    if (immediate && !firstPass) break;
 
     int waitMs = -1;  // without any time-out a read waits for its count
     if (immediate) waitMs = 0;
@@ -244,7 +415,7 @@ std::size_t NetworkSerialLink::ReadEx(void* buffer, std::size_t count) {
       if (waitMs == 0) break;
       continue;  // the loop re-checks the clocks and ends once a time-out has passed
     }
-    ReceiveAvailable(false);
+    ReceiveAvailable();
   }
   return received;
 }
@@ -255,9 +426,16 @@ void NetworkSerialLink::WriteEx(const void* buffer, std::size_t count) {
 
 void NetworkSerialLink::DiscardInput() {
   PurgeServerInput();
-  while (ReceiveAvailable(false)) {
-  }
+  // Reads until the socket is empty for a moment, dropping what it reads. A server that never
+  // lets it be empty is sending without pause: no logger does that.
   input_.clear();
+  const auto deadline = Clock::now() + limits_.discard;
+  const std::size_t since = received_;
+  while (ReceiveAvailable()) {
+    input_.clear();
+    CheckFlood(since, "DiscardInput");
+    if (Clock::now() >= deadline) Fail("DiscardInput", kFloodError, kServerFloods);
+  }
 }
 
 void NetworkSerialLink::Flush() {
@@ -274,12 +452,11 @@ void NetworkSerialLink::Flush() {
 
 // ---- RawTcpSerialLink ----
 
-void RawTcpSerialLink::Start(std::uint32_t, Parity, std::uint8_t, StopBits, FlowControl) {
-  // A server that turns the connection away closes it at once (ser2net first says "Port already
-  // in use"); a connection that stays open this long was taken. What arrived meanwhile is kept.
-  const auto deadline = Clock::now() + limits_.refusalWindow;
-  while (Clock::now() < deadline && ReceiveUntil(deadline, true)) {
-  }
+void RawTcpSerialLink::Start(std::uint32_t, Parity, std::uint8_t, StopBits, FlowControl) { ListenForRefusal(); }
+
+std::optional<std::uint32_t> RawTcpSerialLink::Inspect() {
+  ListenForRefusal();
+  return std::nullopt;
 }
 
 void RawTcpSerialLink::Receive(const unsigned char* bytes, std::size_t count) {
@@ -357,18 +534,37 @@ bool TheyMayDo(unsigned char option) {
 
 }  // namespace
 
+void Rfc2217SerialLink::ResetNegotiation() {
+  decoder_ = telnet::TelnetDecoder();
+  std::fill(std::begin(ours_), std::end(ours_), false);
+  std::fill(std::begin(theirs_), std::end(theirs_), false);
+  comPortRefused_ = false;
+  acknowledgedBaud_.reset();
+}
+
+void Rfc2217SerialLink::AwaitRateAnswer() {
+  // The deadline and the amount received are looked at on every pass: a server that keeps
+  // sending never lets a wait time out.
+  const auto deadline = Clock::now() + limits_.connect;
+  const std::size_t since = ReceivedCount();
+  while (!acknowledgedBaud_ && !comPortRefused_) {
+    if (Clock::now() >= deadline || !ReceiveUntil(deadline)) {
+      Fail("Open", ETIMEDOUT, "the server did not answer the line settings (is it an RFC 2217 server?)");
+    }
+    CheckFlood(since, "Open");
+  }
+  if (comPortRefused_) {
+    Fail("Open", EPROTONOSUPPORT, "the server does not take line settings (RFC 2217); use socket://");
+  }
+}
+
 void Rfc2217SerialLink::Start(std::uint32_t baud, Parity parity, std::uint8_t dataBits,
                               StopBits stopBits, FlowControl flowControl) {
   // Checked before anything is sent, so that the server never sees a setting it cannot take.
   const std::optional<std::string> frame = FrameCommands(parity, dataBits, stopBits, flowControl);
   if (!frame) Fail("Open", EINVAL, "a line setting outside its list");
 
-  decoder_ = telnet::TelnetDecoder();
-  std::fill(std::begin(ours_), std::end(ours_), false);
-  std::fill(std::begin(theirs_), std::end(theirs_), false);
-  comPortRefused_ = false;
-  acknowledgedBaud_.reset();
-
+  ResetNegotiation();
   using namespace telnet;
   // Our requests count as in effect from now on, so that the server's agreement is not answered
   // again; a refusal turns them off.
@@ -380,20 +576,21 @@ void Rfc2217SerialLink::Start(std::uint32_t baud, Parity parity, std::uint8_t da
           Negotiation(kDo, kOptionSuppressGoAhead));
   // The rate goes last: the server's answer to it means every setting before it is in effect.
   SendRaw(*frame + ComPortCommandBytes(kSetBaudRate, BaudRateValue(baud)));
-
-  const auto deadline = Clock::now() + limits_.connect;
-  while (!acknowledgedBaud_ && !comPortRefused_) {
-    if (!ReceiveUntil(deadline, true)) {
-      Fail("Open", ETIMEDOUT, "the server did not answer the line settings (is it an RFC 2217 server?)");
-    }
-  }
-  if (comPortRefused_) {
-    Fail("Open", EPROTONOSUPPORT, "the server does not take line settings (RFC 2217); use socket://");
-  }
+  AwaitRateAnswer();
   // The server answers with the rate the device took.
   if (*acknowledgedBaud_ != baud) {
     Fail("Open", EINVAL, "the server's device refused " + std::to_string(baud) + " bit/s");
   }
+}
+
+std::optional<std::uint32_t> Rfc2217SerialLink::Inspect() {
+  ResetNegotiation();
+  using namespace telnet;
+  // Only the option and a question: SET-BAUDRATE with the value 0 asks for the rate in force.
+  ours_[kOptionComPort] = true;
+  SendRaw(Negotiation(kWill, kOptionComPort) + ComPortCommandBytes(kSetBaudRate, BaudRateValue(0)));
+  AwaitRateAnswer();
+  return *acknowledgedBaud_;
 }
 
 void Rfc2217SerialLink::Receive(const unsigned char* bytes, std::size_t count) {

@@ -11,9 +11,12 @@
 // CSerialException::kPortInUse.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "device/SerialPort.h"
 #include "device/TelnetCodec.h"
@@ -27,9 +30,17 @@ struct NetworkPortAddress {
   std::string port;  // 1..65535, as digits
 };
 
+// The longest host name the system resolves (RFC 1035's 253 characters).
+inline constexpr std::size_t kLongestHostName = 253;
+
 // The address of "rfc2217://HOST:PORT" or "socket://HOST:PORT" ("[v6]" for an IPv6 host), or
-// nothing when name is not exactly that.
-std::optional<NetworkPortAddress> ParseNetworkPortName(const std::string& name);
+// nothing when name is not exactly that. HOST is letters, digits, '.', '-' and '_' (inside
+// brackets hex digits, ':' and '.'), at most kLongestHostName of them; PORT is 1 to 65535.
+std::optional<NetworkPortAddress> ParseNetworkPortName(std::string_view name);
+
+// The addresses HOST resolves to, as text ("192.0.2.10", "2001:db8::1"); empty, with the
+// resolver's reason in error, when it resolves to none.
+std::vector<std::string> ResolveNetworkHost(const NetworkPortAddress& address, std::string& error);
 
 // How long the network links wait, at most.
 struct NetworkLimits {
@@ -39,7 +50,15 @@ struct NetworkLimits {
   // How long a raw TCP open listens for a server that closes the connection at once, as a
   // server does when the port is held by another connection.
   std::chrono::milliseconds refusalWindow{200};
+  // A server that keeps sending: how long a discard reads before it gives up, and how many bytes
+  // a discard or the start of a connection takes in before it does. A logger at 115200 bit/s
+  // sends at most 11.5 kB a second, and a server says a few hundred bytes while it starts.
+  std::chrono::milliseconds discard{1000};
+  std::size_t floodBytes = 256 * 1024;
 };
+
+// The reason given when a server sends without pause.
+inline constexpr const char* kServerFloods = "the server sends without pause";
 
 // The socket side shared by both protocols.
 class NetworkSerialLink : public SerialLink {
@@ -61,6 +80,15 @@ class NetworkSerialLink : public SerialLink {
 
   const std::string& Name() const { return name_; }
 
+  // For the port doctor, which changes nothing on the server's line: connects and nothing else.
+  // Raises as Open does.
+  void ConnectOnly();
+  // After ConnectOnly: hears out a server that turns the connection away (as Open does) and, for
+  // RFC 2217, has it agree to the COM-PORT-OPTION and report the rate its port runs at (a
+  // SET-BAUDRATE with the value 0 asks without setting). Closes the connection again. The rate
+  // for RFC 2217, nothing for raw TCP; raises as Open does.
+  std::optional<std::uint32_t> AskServer();
+
  protected:
   NetworkSerialLink(std::string name, NetworkPortAddress address, NetworkLimits limits);
 
@@ -73,13 +101,20 @@ class NetworkSerialLink : public SerialLink {
   virtual std::string Encode(const unsigned char* data, std::size_t count) = 0;
   // Asks the server to drop what it has received from the logger and not yet sent.
   virtual void PurgeServerInput() {}
+  // AskServer's part that differs between the protocols.
+  virtual std::optional<std::uint32_t> Inspect() = 0;
 
   // Sends bytes as they are, waiting at most the write limit.
   void SendRaw(const std::string& bytes);
   // Waits for bytes until the deadline and hands them to Receive. False at the deadline; raises
-  // when the connection fails. A closed connection raises kPortInUse when closedMeansRefused,
-  // else the communication error.
-  bool ReceiveUntil(std::chrono::steady_clock::time_point deadline, bool closedMeansRefused);
+  // when the connection fails or closes.
+  bool ReceiveUntil(std::chrono::steady_clock::time_point deadline);
+  // Raises the flood error when more than the flood limit has arrived since ReceivedCount() was
+  // since.
+  void CheckFlood(std::size_t since, const char* operation);
+  std::size_t ReceivedCount() const { return received_; }
+  // Listens for a server that turns the connection away within the refusal window.
+  void ListenForRefusal();
   // Raises the failure of one call, with the address before the system's reason.
   [[noreturn]] void Fail(const char* operation, int error, const std::string& reason = {});
 
@@ -88,13 +123,24 @@ class NetworkSerialLink : public SerialLink {
 
  private:
   void Connect();
+  // Runs a step of opening on the connected socket. A server that closes the connection
+  // meanwhile turned it away; what it said before decides how (RefusalOf).
+  template <class Step>
+  auto WhileOpening(Step&& step) -> decltype(step());
+  // The failure for a server that closed the connection while it was opened, after saying said:
+  // kPortInUse when it said its port is in use (as ser2net does), else the communication error
+  // with its words.
+  CSerialException RefusalOf(const std::string& said) const;
   // Reads what the socket has now; false when nothing was there. Raises on failure.
-  bool ReceiveAvailable(bool closedMeansRefused);
+  bool ReceiveAvailable();
 
   std::string name_;
   NetworkPortAddress address_;
   int socket_ = -1;
   SerialTimeouts timeouts_{};
+  std::size_t received_ = 0;  // bytes received on this connection
+  bool opening_ = false;      // the connection is being opened: a failure keeps what the server said
+  std::string farewell_;      // what the server said before the connection failed while opening
 };
 
 // Raw TCP: the bytes are the logger's bytes; the rate is whatever the server is set to.
@@ -109,6 +155,7 @@ class RawTcpSerialLink final : public NetworkSerialLink {
              FlowControl flowControl) override;
   void Receive(const unsigned char* bytes, std::size_t count) override;
   std::string Encode(const unsigned char* data, std::size_t count) override;
+  std::optional<std::uint32_t> Inspect() override;
 };
 
 // RFC 2217: telnet with the COM-PORT-OPTION. Open negotiates binary mode and the option, sends
@@ -125,6 +172,11 @@ class Rfc2217SerialLink final : public NetworkSerialLink {
   void Receive(const unsigned char* bytes, std::size_t count) override;
   std::string Encode(const unsigned char* data, std::size_t count) override;
   void PurgeServerInput() override;
+  std::optional<std::uint32_t> Inspect() override;
+  // Forgets the options and answers of an earlier connection.
+  void ResetNegotiation();
+  // Waits until the server answers a SET-BAUDRATE or refuses the option, within the connect limit.
+  void AwaitRateAnswer();
   void Negotiate(const telnet::TelnetEvent& event);
   void ComPortReply(const std::string& payload);
 

@@ -13,6 +13,9 @@
 #include <cstdio>
 
 #include "device/DeviceLink.h"
+#include "device/NetworkDoctor.h"
+#include "device/PortNames.h"
+#include "device/SystemFiles.h"
 
 namespace strandix {
 
@@ -148,12 +151,15 @@ void DescribeAdapter(const SerialDeviceInfo& info, std::vector<Finding>& finding
 }  // namespace
 
 std::string FormatFinding(const Finding& finding) {
+  // Findings carry names, process names and descriptor strings from the system: one line each,
+  // never a control byte that a terminal would obey.
+  const std::string text = DisplayableText(finding.text);
   switch (finding.level) {
-    case FindingLevel::Ok: return "OK   " + finding.text;
-    case FindingLevel::Warn: return "WARN " + finding.text;
-    case FindingLevel::Fail: return "FAIL " + finding.text;
+    case FindingLevel::Ok: return "OK   " + text;
+    case FindingLevel::Warn: return "WARN " + text;
+    case FindingLevel::Fail: return "FAIL " + text;
   }
-  return finding.text;
+  return text;
 }
 
 bool AnyFailed(const std::vector<Finding>& findings) {
@@ -185,6 +191,7 @@ Credentials Credentials::OfThisProcess() {
 
 std::vector<Finding> DiagnosePort(const SystemRoot& root, const Credentials& who, const std::string& portLabel,
                                   const std::string& device) {
+  if (IsNetworkPortName(device)) return DiagnoseNetworkPort(portLabel, device);
   std::vector<Finding> findings;
   if (device.empty()) {
     findings.push_back(Fail(portLabel + " names no device"));
@@ -230,12 +237,15 @@ Finding TalkToLogger(SerialLink& port, Clock& clock, int portNumber, const std::
       link.Wait(3);
       const bool answered = link.ExchangeCommand("Service\r", "Service mode started", 10) == 0;
       const bool protectedLogger = link.Reply().Contains("Password Required");
+      const bool rateFixed = link.Port().RateFixed();
       if (answered) link.ExchangeCommand("Exit\r", "", 0);
       link.Port().Close();
+      const std::string at = rateFixed ? "at the server's fixed rate" : "at " + std::to_string(rate) + " baud";
       if (answered) {
-        return Ok("a logger answers at " + std::to_string(rate) + " baud" +
-                  (protectedLogger ? " (protected by a security password)" : ""));
+        return Ok("a logger answers " + at + (protectedLogger ? " (protected by a security password)" : ""));
       }
+      // Another rate would be the same line again.
+      if (rateFixed) return Fail("no logger answered " + at);
     } catch (const CSerialException& failure) {
       link.Port().Close();
       return Fail("the port does not open: " + failure.ErrorText());

@@ -23,7 +23,7 @@ struct Finding {
   std::string text;
 };
 
-// "OK   text", "WARN text", "FAIL text".
+// "OK   text", "WARN text", "FAIL text", with the text's control bytes escaped (one line).
 std::string FormatFinding(const Finding& finding);
 bool AnyFailed(const std::vector<Finding>& findings);
 
@@ -38,13 +38,14 @@ struct Credentials {
   static Credentials OfThisProcess();
 };
 
-// The findings for the port labelled portLabel ("COM33") whose device is device.
+// The findings for the port labelled portLabel ("COM33") whose device is device; for a network
+// address those of DiagnoseNetworkPort (NetworkDoctor.h).
 std::vector<Finding> DiagnosePort(const SystemRoot& root, const Credentials& who, const std::string& portLabel,
                                   const std::string& device);
 
 // The handshake "\r", "Exit\r", "Service\r" on COM port at each rate in turn until a logger
 // answers "Service mode started"; then "Exit\r". One finding: at which rate it answered, or that
-// none did (or why the port did not open).
+// none did (or why the port did not open). A link whose rate is fixed (raw TCP) is tried once.
 Finding TalkToLogger(SerialLink& link, Clock& clock, int port, const std::vector<std::uint32_t>& rates);
 
 // The rates the handshake tries after the one asked for.

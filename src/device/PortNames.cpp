@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "device/SystemFiles.h"
 #include "model/Numbers.h"
 
 namespace strandix {
@@ -21,31 +22,6 @@ constexpr DefaultRange kDefaultRanges[] = {
     {1, "/dev/ttyS"}, {33, "/dev/ttyUSB"}, {65, "/dev/ttyACM"}};
 constexpr int kPortsPerRange = 32;
 
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
-// The first line of a regular file, opened without blocking; "" for anything else (a FIFO or a
-// device in the ports directory must not hold the program up) or when it cannot be read.
-std::string FirstLineOfRegularFile(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};  // never opened
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char buffer[4096];
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count > 0) text.assign(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  return text.substr(0, text.find('\n'));
-}
-
 // What a directory entry names: a symlink its target (relative targets are taken from the
 // directory), a regular file the path on its first line.
 std::string DeviceOfEntry(const std::string& directory, const std::string& entry) {
@@ -56,7 +32,9 @@ std::string DeviceOfEntry(const std::string& directory, const std::string& entry
     if (!path.empty() && path.front() != '/') path = directory + "/" + path;
     return path;
   }
-  return Trim(FirstLineOfRegularFile(entry));
+  // Read only when a regular file, without waiting: a FIFO or a device in the ports directory
+  // must not hold the program up.
+  return FirstLineOfRegularFile(entry);
 }
 
 }  // namespace

@@ -8,26 +8,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "device/SystemFiles.h"
 
 namespace strandix {
 
 namespace {
 
-std::string Trim(std::string text) {
-  const char* blanks = " \t\r\n";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+// Files of /proc and /sys are read only when regular, without waiting and up to a limit: a FIFO
+// put in their place must not hang the program, nor a link to /dev/zero fill its memory.
+std::string FirstLine(const std::string& path) { return FirstLineOfRegularFile(path); }
 
-std::string FirstLine(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  return Trim(line);
-}
+// /proc/locks lists every lock of the system: a busy machine has many.
+constexpr std::size_t kProcLocksLimit = 1 << 20;
 
 std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
@@ -47,12 +40,11 @@ std::string LinkTarget(const std::string& path) {
   return std::string(target, static_cast<std::size_t>(length));
 }
 
-bool IsNumber(const char* name) {
-  if (*name == '\0') return false;
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return false;
-  }
-  return true;
+// The process id a name of /proc or a lock file stands for; nothing for any other text.
+std::optional<pid_t> ProcessId(const std::string& text) {
+  const std::optional<int> pid = ParseDecimal(text);
+  if (!pid || *pid <= 0) return std::nullopt;
+  return static_cast<pid_t>(*pid);
 }
 
 // The names in a directory (without "." and ".."); empty when it cannot be read.
@@ -131,8 +123,8 @@ SerialDeviceInfo ReadSerialDeviceInfo(const SystemRoot& root, const std::string&
     directory = directory.substr(0, directory.find_last_of('/'));
   }
   if (info.driver == "ftdi_sio") {
-    const std::string latency = FirstLine(portDirectory + "/latency_timer");
-    if (!latency.empty()) info.latencyTimerMs = std::atoi(latency.c_str());
+    // A value that is not a number of milliseconds is not shown as one.
+    info.latencyTimerMs = ParseDecimal(FirstLine(portDirectory + "/latency_timer"));
   }
   return info;
 }
@@ -147,7 +139,14 @@ std::string StableNameOf(const SystemRoot& root, const std::string& device) {
 }
 
 PortDescription DescribePortDevice(const SystemRoot& root, const std::string& device) {
-  return PortDescription{ResolveDevice(root, device), StableNameOf(root, device), ReadSerialDeviceInfo(root, device)};
+  // Everything here is for showing; names and descriptor strings may hold any bytes.
+  SerialDeviceInfo info = ReadSerialDeviceInfo(root, device);
+  for (std::string* text : {&info.driver, &info.vendorId, &info.productId, &info.manufacturer, &info.product,
+                            &info.serial}) {
+    *text = DisplayableText(*text);
+  }
+  return PortDescription{DisplayableText(ResolveDevice(root, device)), DisplayableText(StableNameOf(root, device)),
+                         std::move(info)};
 }
 
 HolderSearch FindDeviceHolders(const SystemRoot& root, const std::string& device) {
@@ -157,41 +156,34 @@ HolderSearch FindDeviceHolders(const SystemRoot& root, const std::string& device
   const pid_t self = ::getpid();
 
   for (const std::string& process : DirectoryNames(root("/proc"))) {
-    if (!IsNumber(process.c_str())) continue;
-    const pid_t pid = static_cast<pid_t>(std::atol(process.c_str()));
-    if (pid == self) continue;
+    const std::optional<pid_t> pid = ProcessId(process);
+    if (!pid || *pid == self) continue;
     const std::string fdDirectory = root("/proc/" + process + "/fd");
     for (const std::string& fd : DirectoryNames(fdDirectory, &search.someUnreadable)) {
       struct stat open {};
       if (::stat((fdDirectory + "/" + fd).c_str(), &open) == 0 && SameFile(open, target)) {
-        search.holders.push_back({pid, ProcessName(root, pid), "open"});
+        search.holders.push_back({*pid, ProcessName(root, *pid), "open"});
         break;
       }
     }
   }
 
   // flock() locks: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
-  std::ifstream locks(root("/proc/locks"));
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string number, kind, advisory, mode, file;
-    long pid = 0;
-    if (!(fields >> number >> kind >> advisory >> mode >> pid >> file)) continue;
-    unsigned major = 0, minor = 0;
-    unsigned long inode = 0;
-    if (std::sscanf(file.c_str(), "%x:%x:%lu", &major, &minor, &inode) != 3) continue;
-    if (inode != target.st_ino || major != ::major(target.st_dev) || minor != ::minor(target.st_dev)) continue;
-    if (static_cast<pid_t>(pid) == self) continue;
-    search.holders.push_back({static_cast<pid_t>(pid), ProcessName(root, static_cast<pid_t>(pid)), "lock"});
+  for (const LockEntry& lock : ParseProcLocks(ReadRegularFile(root("/proc/locks"), kProcLocksLimit).value_or(""))) {
+    if (lock.inode != target.st_ino || lock.major != ::major(target.st_dev) || lock.minor != ::minor(target.st_dev)) {
+      continue;
+    }
+    if (lock.pid == self) continue;
+    search.holders.push_back({lock.pid, ProcessName(root, lock.pid), "lock"});
   }
 
   // UUCP lock files, kept by older terminal programs: the holder's pid as text.
   const std::string lockName = "LCK.." + BaseName(ResolveDevice(root, device));
   for (const char* directory : {"/run/lock/", "/var/lock/"}) {
     const std::string pidText = FirstLine(root(directory + lockName));
-    if (!IsNumber(pidText.c_str())) continue;
-    const pid_t pid = static_cast<pid_t>(std::atol(pidText.c_str()));
+    const std::optional<pid_t> holder = ProcessId(pidText);
+    if (!holder) continue;
+    const pid_t pid = *holder;
     if (pid == self || ::access(root("/proc/" + pidText).c_str(), F_OK) != 0) continue;  // stale
     // /var/lock is mostly a link to /run/lock: one lock file, found twice.
     bool known = false;
@@ -205,9 +197,8 @@ HolderSearch FindDeviceHolders(const SystemRoot& root, const std::string& device
 std::vector<pid_t> FindProcesses(const SystemRoot& root, std::string_view name) {
   std::vector<pid_t> found;
   for (const std::string& process : DirectoryNames(root("/proc"))) {
-    if (!IsNumber(process.c_str())) continue;
-    const pid_t pid = static_cast<pid_t>(std::atol(process.c_str()));
-    if (ProcessName(root, pid) == name) found.push_back(pid);
+    const std::optional<pid_t> pid = ProcessId(process);
+    if (pid && ProcessName(root, *pid) == name) found.push_back(*pid);
   }
   return found;
 }

@@ -48,7 +48,8 @@ std::string ResolveDevice(const SystemRoot& root, const std::string& device);
 std::string StableNameOf(const SystemRoot& root, const std::string& device);
 
 // What the ports listing shows of a port's device: the device itself once links are followed,
-// its /dev/serial/by-id name and what sysfs says, all without opening it.
+// its /dev/serial/by-id name and what sysfs says, all without opening it, each made displayable
+// (DisplayableText of SystemFiles.h).
 struct PortDescription {
   std::string device;
   std::string stableName;

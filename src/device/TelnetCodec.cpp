@@ -46,7 +46,7 @@ void TelnetDecoder::Feed(const unsigned char* input, std::size_t count, std::str
         if (c == kIac) {
           state_ = State::SubIac;
         } else {
-          sub_.payload.push_back(static_cast<char>(c));
+          AddToSubnegotiation(c);
         }
         break;
       case State::SubIac:
@@ -57,12 +57,16 @@ void TelnetDecoder::Feed(const unsigned char* input, std::size_t count, std::str
         } else {
           // IAC IAC is a 255 of the value; any other command inside is taken as its byte too,
           // so that a sloppy peer cannot make the decoder lose its place.
-          sub_.payload.push_back(static_cast<char>(c));
+          AddToSubnegotiation(c);
           state_ = State::SubData;
         }
         break;
     }
   }
+}
+
+void TelnetDecoder::AddToSubnegotiation(unsigned char c) {
+  if (sub_.payload.size() < kLongestSubnegotiation) sub_.payload.push_back(static_cast<char>(c));
 }
 
 std::string EncodeData(const unsigned char* data, std::size_t count, bool binary) {
@@ -81,9 +85,9 @@ std::string Negotiation(unsigned char verb, unsigned char option) {
 }
 
 std::string ComPortCommandBytes(unsigned char command, const std::string& value) {
-  std::string out{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kOptionComPort),
-                  static_cast<char>(command)};
-  for (const char c : value) {
+  std::string out{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kOptionComPort)};
+  // Every byte between SB and SE, the command's own included, has its IAC doubled.
+  for (const char c : static_cast<char>(command) + value) {
     out.push_back(c);
     if (static_cast<unsigned char>(c) == kIac) out.push_back(c);
   }

@@ -63,17 +63,25 @@ struct TelnetEvent {
   bool operator==(const TelnetEvent&) const = default;
 };
 
+// A subnegotiation keeps at most this many bytes of its payload; the rest is read and dropped
+// (the COM-PORT-OPTION's longest answer, a signature, is far shorter), so a peer that never ends
+// one cannot fill the memory.
+inline constexpr std::size_t kLongestSubnegotiation = 1024;
+
 class TelnetDecoder {
  public:
   // Appends the data bytes of input to data and the commands to events. Other two-byte commands
   // (NOP, GA, data mark, ...) are dropped. Without binary receive mode a CR followed by NUL
-  // stands for CR alone (the NVT rule); the NUL is dropped.
+  // stands for CR alone (the NVT rule); the NUL is dropped. A subnegotiation's payload is cut
+  // at kLongestSubnegotiation bytes.
   void Feed(const unsigned char* input, std::size_t count, std::string& data,
             std::vector<TelnetEvent>& events);
 
   void SetBinaryReceive(bool binary) { binary_ = binary; }
 
  private:
+  void AddToSubnegotiation(unsigned char c);
+
   enum class State { Data, Iac, Option, SubOption, SubData, SubIac };
   State state_ = State::Data;
   TelnetEvent::Kind verb_ = TelnetEvent::Kind::Will;
@@ -87,7 +95,7 @@ class TelnetDecoder {
 std::string EncodeData(const unsigned char* data, std::size_t count, bool binary);
 // IAC verb option.
 std::string Negotiation(unsigned char verb, unsigned char option);
-// IAC SB COM-PORT-OPTION command value... IAC SE, with IACs in the value doubled.
+// IAC SB COM-PORT-OPTION command value... IAC SE, with IACs in the command and value doubled.
 std::string ComPortCommandBytes(unsigned char command, const std::string& value);
 // The value of SET-BAUDRATE: the rate as four bytes, most significant first.
 std::string BaudRateValue(std::uint32_t baud);

@@ -113,6 +113,10 @@ SaveTarget ResolveSaveTarget(const std::filesystem::path& requested) {
     char resolved[PATH_MAX];
     if (::realpath(requested.c_str(), resolved) == nullptr) {
       target.problem = SystemError(errno);
+    } else if (::faccessat(AT_FDCWD, resolved, W_OK, AT_EACCESS) != 0) {
+      // Replacing needs only the folder's permission, so the file's own is asked here: what this
+      // user may not write in place is not replaced either.
+      target.problem = SystemError(errno);
     } else {
       target.path = resolved;
       target.exists = true;
@@ -160,14 +164,15 @@ FileResult WriteToStream(const SaveTarget& target, std::string_view text) {
   return {};
 }
 
-// Gives the new file the owner, group and permissions of the one it replaces. The owner and
-// group are kept where the system allows it (root, or a group the writer belongs to); where it
-// does not, the file is the writer's, as any newly written file.
-bool TakeOverOwnerAndMode(int fd, const struct stat& existing) {
+// Gives the new file the owner and group of the one it replaces and its permissions as mode
+// says. The owner and group are kept where the system allows it (root, or a group the writer
+// belongs to); where it does not, the file is the writer's, as any newly written file. An
+// owner-only file keeps the temporary file's 0600.
+bool TakeOverOwnerAndMode(int fd, const struct stat& existing, ReplacedMode mode) {
   if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
     (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
   }
-  return ::fchmod(fd, existing.st_mode & 07777) == 0;
+  return mode == ReplacedMode::OwnerOnly || ::fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
 // Stop signals are held back from the temporary file's creation until its removal on an
@@ -188,7 +193,7 @@ class HoldStopSignals {
   sigset_t previous_;
 };
 
-FileResult ReplaceThroughTemporaryFile(const SaveTarget& target, std::string_view text) {
+FileResult ReplaceThroughTemporaryFile(const SaveTarget& target, std::string_view text, ReplacedMode mode) {
   const std::filesystem::path folder = target.path.parent_path();
   std::string pattern = (folder / std::string(".").append(target.path.filename().string()).append(".XXXXXX")).string();
   int fd = -1;
@@ -209,7 +214,7 @@ FileResult ReplaceThroughTemporaryFile(const SaveTarget& target, std::string_vie
     return FileResult{FileStatus::Failed, SystemError(error)};
   };
   if (!WriteAll(fd, text) || ::fsync(fd) != 0) return fail(errno);
-  if (target.exists && !TakeOverOwnerAndMode(fd, target.info)) return fail(errno);
+  if (target.exists && !TakeOverOwnerAndMode(fd, target.info, mode)) return fail(errno);
   const int closing = ::close(fd);
   fd = -1;
   if (closing != 0) return fail(errno);
@@ -220,11 +225,11 @@ FileResult ReplaceThroughTemporaryFile(const SaveTarget& target, std::string_vie
 
 }  // namespace
 
-FileResult ReplaceFileContent(const std::filesystem::path& requested, std::string_view text) {
+FileResult ReplaceFileContent(const std::filesystem::path& requested, std::string_view text, ReplacedMode mode) {
   const SaveTarget target = ResolveSaveTarget(requested);
   if (!target.problem.empty()) return {FileStatus::Failed, target.problem};
   if (target.way == SaveWay::Stream) return WriteToStream(target, text);
-  return ReplaceThroughTemporaryFile(target, text);
+  return ReplaceThroughTemporaryFile(target, text, mode);
 }
 
 CVantrelSetupDoc::CVantrelSetupDoc(SharedConfiguration& configuration, DeviceLink& link, JobHost& host)

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -22,18 +23,37 @@ DiagnoseDialog::DiagnoseDialog(const std::string& portLabel, QWidget* parent)
   text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
   const int port = portLabel.size() > 3 ? std::atoi(portLabel.c_str() + 3) : 0;
-  QString findings;
-  for (const Finding& finding : DiagnosePort(SystemRoot::FromEnvironment(), Credentials::OfThisProcess(), portLabel,
-                                             PortDevicePath(port))) {
-    findings += QString::fromStdString(FormatFinding(finding)) + '\n';
+  const std::string device = PortDevicePath(port);
+  const SystemRoot root = SystemRoot::FromEnvironment();
+  const Credentials who = Credentials::OfThisProcess();
+  auto findings = [root, who, portLabel, device] {
+    QString text;
+    for (const Finding& finding : DiagnosePort(root, who, portLabel, device)) {
+      text += QString::fromStdString(FormatFinding(finding)) + '\n';
+    }
+    return text;
+  };
+  if (IsNetworkPortName(device)) {
+    text_->setPlainText(tr("Asking the network serial server %1 ...").arg(QString::fromStdString(device)));
+    worker_.reset(QThread::create([this, findings] {
+      const QString text = findings();
+      // Delivered on the window thread; dropped if the dialog is gone by then.
+      QMetaObject::invokeMethod(this, [this, text] { text_->setPlainText(text); }, Qt::QueuedConnection);
+    }));
+    worker_->start();
+  } else {
+    text_->setPlainText(findings());
   }
-  text_->setPlainText(findings);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text_);
   layout->addWidget(buttons);
+}
+
+DiagnoseDialog::~DiagnoseDialog() {
+  if (worker_) worker_->wait();
 }
 
 QString DiagnoseDialog::FindingsText() const { return text_->toPlainText(); }

@@ -1,12 +1,15 @@
 #pragma once
 // "Diagnose Port": the port doctor's findings for the "PC COM" port, one line each, in a dialog.
-// Nothing is written to the port.
+// Nothing is written to the port. A network serial server is asked on a thread of its own (the
+// connection may take seconds), so the window never waits for the network.
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 
 class QPlainTextEdit;
+class QThread;
 
 namespace strandix {
 
@@ -16,11 +19,14 @@ class DiagnoseDialog final : public QDialog {
  public:
   // portLabel "COM33": diagnoses the device the port stands for.
   DiagnoseDialog(const std::string& portLabel, QWidget* parent);
+  // Waits for a network check that is still running.
+  ~DiagnoseDialog() override;
 
   QString FindingsText() const;
 
  private:
   QPlainTextEdit* text_;
+  std::unique_ptr<QThread> worker_;
 };
 
 }  // namespace strandix

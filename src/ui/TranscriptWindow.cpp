@@ -66,7 +66,7 @@ void TranscriptWindow::Refresh() {
 void TranscriptWindow::OnSaveAs() {
   const QString path = QFileDialog::getSaveFileName(this, tr("Save As"), QString(), tr("Text files (*.txt)"));
   if (path.isEmpty()) return;
-  const FileResult written = ReplaceFileContent(path.toStdString(), transcript_.Text());
+  const FileResult written = ReplaceFileContent(path.toStdString(), transcript_.Text(), ReplacedMode::OwnerOnly);
   if (!written) {
     QMessageBox::warning(this, tr("Transcript"),
                          tr("Cannot write %1: %2").arg(path, QString::fromStdString(written.error)));

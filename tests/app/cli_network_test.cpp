@@ -35,5 +35,37 @@ TEST(CliNetworkTest, RetrieveThroughAnRfc2217Device) {
   server.Stop();
 }
 
+TEST(CliNetworkTest, DoctorChecksTheServerAndTalksThroughIt) {
+  if (Ser2netServer::Program().empty()) {
+    GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh installs it)";
+  }
+  LoggerSimSettings settings;
+  settings.liveInterval = 0ms;
+  LoggerSimulator logger(settings);
+  logger.Start();
+  Ser2netServer server;
+  ASSERT_TRUE(server.Start(logger.SlavePath()));
+
+  for (const std::string& url : {server.Rfc2217Url(), server.RawUrl()}) {
+    const char* argv[] = {"strandix-cli", "doctor", "--port", "COM9", "--device", url.c_str(), "--talk"};
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli(7, argv, in, out, err), kExitSuccess) << out.str() << err.str();
+    const bool rfc2217 = url == server.Rfc2217Url();
+    if (rfc2217) {
+      EXPECT_NE(out.str().find("OK   the server takes line settings (RFC 2217); its port runs at 115200 baud now\n"),
+                std::string::npos)
+          << out.str();
+    }
+    EXPECT_NE(out.str().find(rfc2217 ? "OK   a logger answers at 115200 baud\n"
+                                     : "OK   a logger answers at the server's fixed rate\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_FALSE(logger.InServiceMode());
+  }
+  server.Stop();
+}
+
 }  // namespace
 }  // namespace strandix

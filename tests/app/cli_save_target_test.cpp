@@ -203,11 +203,12 @@ TEST_F(CliSaveTarget, ARegularFileKeepsItsOwnerGroupAndMode) {
 }
 
 TEST_F(CliSaveTarget, OwnerIsSilentlyTheWritersWhereTheSystemRefuses) {
-  // A user who may write the folder but not give files away replaces another user's file.
+  // A user who may write another user's file (through its group) and the folder, but not give
+  // files away, replaces it.
   const fs::path target = dir_ / "theirs.txt";
   std::ofstream(target) << "old";
-  ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
-  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  ASSERT_EQ(::chown(target.c_str(), 4321, 65534), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
   const pid_t child = ::fork();
   if (child == 0) {
@@ -221,7 +222,7 @@ TEST_F(CliSaveTarget, OwnerIsSilentlyTheWritersWhereTheSystemRefuses) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const struct stat info = StatOf(target);
   EXPECT_EQ(info.st_uid, 65534u);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
   EXPECT_EQ(ReadFile(target), "new\r\n");
 }
 

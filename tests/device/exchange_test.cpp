@@ -141,6 +141,16 @@ TEST_F(ExchangeTest, SendingDiscardsStaleInput) {
   EXPECT_EQ(link.ExchangeCommand("SaveConfig\r", "OK", 1), 1);
 }
 
+TEST_F(ExchangeTest, ACommandWithALineEndInsideIsNotSent) {
+  // Its own line end, CR or CR LF, is fine; one before it would make a second command line.
+  EXPECT_EQ(link.ExchangeWholeCommand(std::string("SecPassConfirm alp\rZq9tail\r"), "", 0), std::nullopt);
+  EXPECT_EQ(link.ExchangeWholeCommand(std::string("Name a\nb\r"), "", 0), std::nullopt);
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_EQ(link.ExchangeWholeCommand(std::string("EWS 0\r\n"), "", 0), 0);
+  EXPECT_EQ(link.ExchangeWholeCommand(std::string("\r"), "", 0), 0);
+  EXPECT_EQ(port.written, (std::vector<std::string>{"EWS 0\r\n", "\r"}));
+}
+
 TEST_F(ExchangeTest, StopRequestEndsTheExchange) {
   link.RequestStop();
   EXPECT_THROW(link.ExchangeCommand("?\r", "OK", 10), JobStopped);

@@ -1,5 +1,7 @@
 // Recording live rows to CSV: quoting, the header and the rows, and failures.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -69,6 +71,46 @@ TEST(LiveCsvRecording, AFailedWriteClosesTheRecordingWithTheCause) {
   EXPECT_FALSE(recorder.Open("/dev/full", {"A"}, error));
   EXPECT_NE(error.find("/dev/full: "), std::string::npos) << error;
   EXPECT_FALSE(recorder.IsOpen());
+}
+
+// Holds the file size limit of the process at limit bytes while it lives, as a disk that fills up
+// part-way through a row; the signal of an exceeded limit is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    savedSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit reduced = saved_;
+    reduced.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &reduced);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, savedSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t savedSignal_ = SIG_DFL;
+};
+
+TEST(LiveCsvRecording, ARowWrittenOnlyInPartIsTakenBack) {
+  const std::string path = ::testing::TempDir() + "live_recording_full.csv";
+  LiveCsvRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(path, {"TEMP"}, error)) << error;
+  ASSERT_TRUE(recorder.Append({"15.03.2024", "12:00:05", {"21.5"}}, error)) << error;
+  const std::string complete = FileText(path);
+  {
+    // Room for ten more bytes: the next row fits only in part.
+    const FileSizeLimit full(complete.size() + 10);
+    EXPECT_FALSE(recorder.Append({"15.03.2024", "12:00:06", {"21.6"}}, error));
+  }
+  EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+  EXPECT_FALSE(recorder.IsOpen());
+  EXPECT_EQ(FileText(path), complete);
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ TEST(TelnetDecoderTest, SubnegotiationValueKeepsItsIacAndTheRateReadsBack) {
   EXPECT_EQ(BaudRateOf(payload.substr(1)), 0x0001FF00u);
 }
 
+TEST(TelnetDecoderTest, AHugeSubnegotiationKeepsABoundedPayloadAndTheStreamGoesOn) {
+  // 2 MB of subnegotiation without end, as a hostile server sends it, then data.
+  const std::string stream = Bytes({kIac, kSb, kOptionComPort}) + std::string(2 << 20, 'x') +
+                             Bytes({kIac, kSe}) + "OK\r\n";
+  const Decoded decoded = Decode(stream, 65536);
+  ASSERT_EQ(decoded.events.size(), 1u);
+  EXPECT_EQ(decoded.events[0].payload, std::string(kLongestSubnegotiation, 'x'));
+  EXPECT_EQ(decoded.data, "OK\r\n");
+}
+
 TEST(TelnetDecoderTest, WithoutBinaryModeCrNulIsCr) {
   EXPECT_EQ(Decode(Bytes({'O', 'K', '\r', 0, 'x', 0}), 1, false).data, Bytes({'O', 'K', '\r', 'x', 0}));
   EXPECT_EQ(Decode(Bytes({'\r', 0}), 0, true).data, Bytes({'\r', 0}));
@@ -95,6 +105,10 @@ TEST(TelnetEncoderTest, ComPortCommandsAreFramedWithTheirIacsDoubled) {
   EXPECT_EQ(ComPortCommandBytes(kSetBaudRate, BaudRateValue(0xFF)),
             Bytes({kIac, kSb, kOptionComPort, kSetBaudRate, 0, 0, 0, kIac, kIac, kIac, kSe}));
   EXPECT_EQ(Negotiation(kWill, kOptionComPort), Bytes({kIac, kWill, kOptionComPort}));
+  // A command byte of 255 is doubled too, so that it cannot end the subnegotiation early.
+  EXPECT_EQ(ComPortCommandBytes(kIac, ""), Bytes({kIac, kSb, kOptionComPort, kIac, kIac, kIac, kSe}));
+  EXPECT_EQ(Decode(ComPortCommandBytes(kIac, "x")).events,
+            (std::vector<TelnetEvent>{{Kind::Subnegotiation, kOptionComPort, Bytes({kIac, 'x'})}}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "device/ScriptedJobRig.h"
+#include "file_system_user.h"
 #include "script/ScriptWriter.h"
 #include "document/SetupDocument.h"
 
@@ -212,6 +213,78 @@ TEST_F(DocumentTest, FailedSaveLeavesNoTraceAndReportsTheReason) {
   EXPECT_TRUE(fs::is_directory(directory));
   EXPECT_EQ(FilesIn(folder), 1u);
   EXPECT_EQ(document.Save(folder / "no-such-folder" / "x.txt").status, FileStatus::Failed);
+}
+
+// Who owns an existing file that a user saves over: that user or root.
+enum class Owner { TheUser, Root };
+
+struct ExistingFileCase {
+  const char* name;
+  Owner owner;
+  unsigned mode;
+  bool replaced;
+};
+void PrintTo(const ExistingFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveOverAnExistingFile : public DocumentTest, public ::testing::WithParamInterface<ExistingFileCase> {};
+
+// Replacing needs only the folder's permission; a file the user may not write is refused all the
+// same, as cp refuses it, and keeps its content, owner and mode.
+TEST_P(SaveOverAnExistingFile, OnlyWhatTheUserMayWriteIsReplaced) {
+  const ExistingFileCase& c = GetParam();
+  if (c.owner == Owner::Root && ::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to root";
+  const fs::path target = folder / "station.txt";
+  WriteAll(target, "old\r\n");
+  const uid_t owner = c.owner == Owner::Root ? 0 : testing::OrdinaryUid();
+  ASSERT_EQ(::chown(target.c_str(), owner, testing::OrdinaryGid()), 0);
+  ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // the folder is the user's to write
+
+  FileResult result;
+  {
+    const testing::AsOrdinaryUser user;
+    result = document.Save(target);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, c.mode);
+  if (c.replaced) {
+    EXPECT_TRUE(result) << result.error;
+    EXPECT_EQ(ReadAll(target).rfind("Name ", 0), 0u);
+  } else {
+    EXPECT_EQ(result.status, FileStatus::Failed);
+    EXPECT_EQ(result.error, "Permission denied");
+    EXPECT_EQ(ReadAll(target), "old\r\n");
+    EXPECT_EQ(info.st_uid, owner);
+  }
+  EXPECT_EQ(FilesIn(folder), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveOverAnExistingFile,
+    ::testing::Values(ExistingFileCase{"OwnWritableFile", Owner::TheUser, 0644, true},
+                      ExistingFileCase{"OwnReadOnlyFile", Owner::TheUser, 0444, false},
+                      ExistingFileCase{"RootsFile", Owner::Root, 0644, false},
+                      ExistingFileCase{"RootsFileTheGroupMayWrite", Owner::Root, 0664, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, RootMayReplaceAReadOnlyFileAsCpDoes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const fs::path target = folder / "station.txt";
+  WriteAll(target, "old\r\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  ASSERT_TRUE(document.Save(target));
+  EXPECT_EQ(Permissions(target), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(DocumentTest, AnOwnerOnlyFileIsOwnerOnlyAlsoWhereItReplacesAnother) {
+  const fs::path target = folder / "transcript.txt";
+  WriteAll(target, "old\r\n");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+  ASSERT_TRUE(ReplaceFileContent(target, "new\r\n", ReplacedMode::OwnerOnly));
+  EXPECT_EQ(Permissions(target), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadAll(target), "new\r\n");
 }
 
 // A host whose progress reports wait until the test opens the gate.

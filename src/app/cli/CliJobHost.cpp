@@ -60,7 +60,9 @@ void CliJobHost::EndProgressLine() {
 }
 
 std::string SystemReasonLine(const std::string& device, const std::string& reason) {
-  return "strandix-cli: " + device + ": " + reason + "\n";
+  // The network links name their address in the reason already.
+  const bool named = reason.rfind(device + ": ", 0) == 0;
+  return "strandix-cli: " + (named ? reason : device + ": " + reason) + "\n";
 }
 
 void CliJobHost::ShowFinalMessage(const FinalMessage& message) {
@@ -126,6 +128,12 @@ std::optional<std::string> CliJobHost::AskPassword() {
   }
   if (!line) return std::nullopt;  // end of input (or a stop): the dialog is cancelled
   if (!line->empty() && line->back() == '\r') line->pop_back();
+  // A line end inside would cut the confirmation into two command lines, the second of them
+  // outside the password's masking.
+  if (line->find_first_of("\r\n") != std::string::npos) {
+    err_ << "strandix-cli: a password cannot hold a carriage return or line feed; it was not sent\n" << std::flush;
+    return std::nullopt;
+  }
   return line;
 }
 

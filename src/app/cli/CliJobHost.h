@@ -1,7 +1,8 @@
 #pragma once
 // How a device job reaches the user of strandix-cli: progress on standard error while that is a
 // terminal, the final message and the list of unconfirmed commands as lines on standard error,
-// and the password prompt on standard error with the answer read from standard input.
+// and the password prompt on standard error with the answer read from standard input (an answer
+// that holds a carriage return is refused with a message, as if the prompt were cancelled).
 
 #include <istream>
 #include <ostream>
@@ -13,7 +14,8 @@
 namespace strandix {
 
 // The line that follows a failed device command's message: the device and the system's reason,
-// "strandix-cli: /dev/ttyUSB0: Permission denied".
+// "strandix-cli: /dev/ttyUSB0: Permission denied" (the device once, also when the reason
+// already starts with it, as a network link's does).
 std::string SystemReasonLine(const std::string& device, const std::string& reason);
 
 class CliJobHost final : public JobHost {

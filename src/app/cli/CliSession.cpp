@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <iostream>
-#include <regex>
 #include <sstream>
 
 #include "app/cli/ConfigurationJson.h"
+#include "device/NetworkSerialLink.h"
 #include "device/PortNames.h"
+#include "device/SystemFiles.h"
 #include "script/ScriptWriter.h"
 #include "script/SetupFile.h"
 
@@ -40,18 +41,39 @@ void AddLinkOptions(CLI::App& command, LinkOptions& options) {
   command.add_option("--baud", options.baud, "The PC baud rate (default 115200)")->option_text("RATE");
 }
 
+namespace {
+
+// "COM" and one to three digits.
+bool IsComPortName(const std::string& port) {
+  if (port.size() < 4 || port.size() > 6 || port.rfind("COM", 0) != 0) return false;
+  return std::all_of(port.begin() + 3, port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A value of the command line as a message shows it: at most 60 characters, escaped.
+std::string Shown(const std::string& value) {
+  constexpr std::size_t kShown = 60;
+  return DisplayableText(value.size() > kShown ? value.substr(0, kShown) + "..." : value);
+}
+
+}  // namespace
+
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options) {
-  static const std::regex kComPort("COM([0-9]{1,3})");
-  const int port = std::regex_match(options.port, kComPort) ? ReadComPortNumber(options.port) : 0;
+  const int port = IsComPortName(options.port) ? ReadComPortNumber(options.port) : 0;
   if (port < 1 || port > kHighestPortNumber) {
     context.Fail(kExitUsage, "--port expects COM1 to COM" + std::to_string(kHighestPortNumber) +
-                                 ", not '" + options.port + "'");
+                                 ", not '" + Shown(options.port) + "'");
+    return std::nullopt;
+  }
+  if (IsNetworkPortName(options.device) && !ParseNetworkPortName(options.device)) {
+    context.Fail(kExitUsage, "--device expects rfc2217://HOST:PORT or socket://HOST:PORT (a host name of at most " +
+                                 std::to_string(kLongestHostName) + " characters, a port 1 to 65535), not '" +
+                                 Shown(options.device) + "'");
     return std::nullopt;
   }
   if (std::find(kPcBitRates.begin(), kPcBitRates.end(), options.baud) == kPcBitRates.end()) {
     std::string rates;
     for (const char* rate : kPcBitRates) rates += std::string(rates.empty() ? "" : ", ") + rate;
-    context.Fail(kExitUsage, "--baud expects one of " + rates + ", not '" + options.baud + "'");
+    context.Fail(kExitUsage, "--baud expects one of " + rates + ", not '" + Shown(options.baud) + "'");
     return std::nullopt;
   }
   return port;
@@ -150,6 +172,11 @@ bool CliSession::Write(const std::string& path, bool json) {
   {
     auto config = configuration_->Lock();
     if (json) {
+      if (const std::string place = NumberJsonCannotHold(*config); !place.empty()) {
+        context_.Fail(kExitUsage, "cannot write the configuration as JSON: " + place +
+                                      " is not a finite number (inf or nan), which JSON cannot hold");
+        return false;
+      }
       WriteConfigurationJson(*config, content);
     } else {
       WriteSetupScript(*config, content);
@@ -174,7 +201,8 @@ bool CliSession::Write(const std::string& path, bool json) {
 
 void CliSession::WriteTranscript(const std::string& path) {
   if (path.empty()) return;
-  const FileResult written = ReplaceFileContent(path, link_.GetTranscript().Text());
+  // A transcript is the user's own record: owner-only even where it replaces a shared file.
+  const FileResult written = ReplaceFileContent(path, link_.GetTranscript().Text(), ReplacedMode::OwnerOnly);
   if (written) return;
   context_.err << "strandix-cli: cannot write '" << path << "': " << written.error << '\n';
   if (context_.exitStatus == kExitSuccess) context_.exitStatus = kExitUsage;

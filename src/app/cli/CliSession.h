@@ -27,8 +27,9 @@ struct LinkOptions {
 void AddLinkOptions(CLI::App& command, LinkOptions& options);
 
 // The port number of --port, or nothing (with the usage error reported) when --port is not
-// COM1..COM255 or --baud is not one of the PC bit rates. An empty --device is refused while the
-// command line is read. Either way nothing has been opened yet.
+// COM1..COM255, --baud is not one of the PC bit rates or --device is a malformed network address.
+// An empty --device is refused while the command line is read. Either way nothing has been
+// opened yet.
 std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& options);
 
 // What COM portNumber opens in this run, for messages: device when given, else the port's
@@ -70,12 +71,13 @@ class CliSession {
 
   // Writes the configuration as a setup file (or JSON) to path, or to standard output when path
   // is empty or "-". A file is replaced only once its content is complete; a device, FIFO or
-  // socket is written directly (ReplaceFileContent). False, with the error
-  // reported, when it cannot be written.
+  // socket is written directly (ReplaceFileContent). False, with the error reported, when it
+  // cannot be written, or as JSON when it holds a number JSON cannot (NumberJsonCannotHold).
   bool Write(const std::string& path, bool json);
 
   // Writes the transcript of the last job or live reading to path (nothing when path is empty),
-  // whatever the job's outcome. A new file is readable by its owner only. A failure is reported;
+  // whatever the job's outcome. The file is readable by its owner only, also one it replaces
+  // (ReplacedMode::OwnerOnly). A failure is reported;
   // it sets the exit status only when nothing else failed before.
   void WriteTranscript(const std::string& path);
 

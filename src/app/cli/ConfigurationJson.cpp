@@ -1,5 +1,6 @@
 #include "app/cli/ConfigurationJson.h"
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <type_traits>
@@ -215,5 +216,25 @@ std::string SetupScriptOfForm(const json& form, const LoggerConfiguration& base)
   WriteSetupScript(*config, script);
   return script.str();
 }
+namespace {
+
+// The place of the first number that is not finite: JSON writes it as null.
+std::string FirstNonFinite(const nlohmann::ordered_json& value, const std::string& place) {
+  if (value.is_number_float() && !std::isfinite(value.get<double>())) return place;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (std::string found = FirstNonFinite(member, place.empty() ? key : place + "." + key); !found.empty()) return found;
+    }
+  } else if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (std::string found = FirstNonFinite(value[i], place + "." + std::to_string(i)); !found.empty()) return found;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string NumberJsonCannotHold(const LoggerConfiguration& config) { return FirstNonFinite(ConfigurationToJson(config), ""); }
 
 }  // namespace strandix

@@ -41,4 +41,9 @@ void AssignConfigurationJson(const nlohmann::ordered_json& form, LoggerConfigura
 // JSON form can never set what a setup file cannot (the logger's clock, its serial number).
 std::string SetupScriptOfForm(const nlohmann::ordered_json& form, const LoggerConfiguration& base);
 
+// The place of the first number JSON cannot hold (an infinity or a NaN, as "Vref inf" in a setup
+// file reads), such as "settings.vref" or "analog.3.a1"; "" when every number fits. JSON would
+// show such a number as null, losing it, so the caller refuses to write it.
+std::string NumberJsonCannotHold(const LoggerConfiguration& config);
+
 }  // namespace strandix
