@@ -165,7 +165,8 @@ FileResult WriteToStream(const SaveTarget& target, std::string_view text) {
 // does not, the file is the writer's, as any newly written file.
 bool TakeOverOwnerAndMode(int fd, const struct stat& existing) {
   if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-    (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    // The group alone may still be kept; if not, the file is the writer's.
+    [[maybe_unused]] const int groupKept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
   }
   return ::fchmod(fd, existing.st_mode & 07777) == 0;
 }
