@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-harnesses=(script_parser_fuzz setup_file_fuzz sensor_catalogue_fuzz serial_drivers_fuzz live_text_fuzz)
+harnesses=(script_parser_fuzz setup_file_fuzz sensor_catalogue_fuzz serial_drivers_fuzz live_text_fuzz access_list_fuzz)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
