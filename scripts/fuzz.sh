@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 harnesses=(script_parser_fuzz setup_file_fuzz sensor_catalogue_fuzz serial_drivers_fuzz live_text_fuzz
            telnet_codec_fuzz password_mask_fuzz text_escaping_fuzz exchange_fuzz network_address_fuzz
-           system_text_fuzz configuration_json_fuzz)
+           system_text_fuzz configuration_json_fuzz access_list_fuzz)
 parallel=2
 
 if [ "${1:-}" = "--total" ]; then

@@ -21,7 +21,7 @@ if [ "${1:-}" = "--screenshots" ]; then
   packages+=(xvfb xauth x11-apps imagemagick dbus-daemon)
 fi
 if [ "${1:-}" = "--package" ]; then
-  packages+=(dpkg-dev)
+  packages+=(dpkg-dev lintian)
 fi
 
 missing=()

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/DeviceAccess.h"
 #include "device/DeviceLink.h"
 #include "device/NetworkDoctor.h"
 #include "device/PortNames.h"
@@ -45,17 +46,43 @@ std::string ModeText(mode_t mode) {
   return text;
 }
 
-bool MayReadAndWrite(const struct stat& node, const Credentials& who) {
-  if (who.uid == 0) return true;
-  if (node.st_uid == who.uid) return (node.st_mode & 0600) == 0600;
-  if (Contains(who.loginGroups, node.st_gid)) return (node.st_mode & 0060) == 0060;
-  return (node.st_mode & 0006) == 0006;
+// Where access fails for an adapter the udev rule covers: whether the rule is there, and what
+// to do about it.
+void CheckUdevRule(const SystemRoot& root, const SerialDeviceInfo& info, std::vector<Finding>& findings) {
+  if (!UdevRuleCoversDriver(info.driver)) {
+    if (info.IsUsb()) {
+      findings.push_back(Warn(std::string("the udev rule ") + kUdevRuleName + " does not cover this adapter (driver " +
+                              (info.driver.empty() ? "unknown" : info.driver) + "): use the group above"));
+    }
+    return;
+  }
+  const std::optional<UdevRuleInstallation> rule = FindUdevRule(root);
+  if (!rule) {
+    findings.push_back(Warn(std::string("the udev rule ") + kUdevRuleName +
+                            " is not installed; with it the user at this computer's own screen and keyboard (the "
+                            "local seat) may open USB serial adapters without a group change or a new login. It "
+                            "comes with the strandix-cli package (README: \"Access without a new login\")"));
+  } else if (rule->switchedOff) {
+    findings.push_back(Warn("the udev rule " + rule->path + " switches the rule " + kUdevRuleName +
+                            " off: remove it to let the user at the local seat open USB serial adapters"));
+  } else {
+    findings.push_back(Warn("the udev rule " + rule->path +
+                            " gives USB serial adapters to the user at this computer's own screen and keyboard (the "
+                            "local seat), not to remote logins such as SSH; at the seat, plug the adapter in again "
+                            "(or: sudo udevadm control --reload-rules && sudo udevadm trigger --subsystem-match=tty)"));
+  }
 }
 
-void CheckAccess(const std::string& device, const struct stat& node, const Credentials& who,
-                 std::vector<Finding>& findings) {
-  if (MayReadAndWrite(node, who)) {
+void CheckAccess(const SystemRoot& root, const std::string& device, const struct stat& node,
+                 const SerialDeviceInfo& info, const Credentials& who, std::vector<Finding>& findings) {
+  if (ModeAllowsReadWrite(node, who.uid, who.loginGroups)) {
     findings.push_back(Ok("you may read and write " + device));
+    return;
+  }
+  // The access list udev's "uaccess" gives the user at the local seat.
+  const std::optional<AccessList> list = ReadAccessList(root(device));
+  if (list && AccessListAllowsReadWrite(*list, node, who.uid, who.loginGroups)) {
+    findings.push_back(Ok("you may read and write " + device + " (its access list lets you)"));
     return;
   }
   const std::string group = GroupName(node.st_gid);
@@ -71,6 +98,7 @@ void CheckAccess(const std::string& device, const struct stat& node, const Crede
     findings.push_back(Fail("you are not in group " + group + ": sudo usermod -aG " + group + " " + who.user +
                             ", then log out and in again (a new login is needed)"));
   }
+  CheckUdevRule(root, info, findings);
 }
 
 void CheckHolders(const SystemRoot& root, const std::string& device, std::vector<Finding>& findings) {
@@ -120,7 +148,13 @@ void CheckServices(const SystemRoot& root, const std::string& device, const Seri
   const std::string name = device.substr(device.find_last_of('/') + 1);
   const bool usb = info.IsUsb() || name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
   bool quiet = true;
-  if (const auto modemManager = FindProcesses(root, "ModemManager"); !modemManager.empty() && usb) {
+  const std::optional<UdevRuleInstallation> rule = FindUdevRule(root);
+  const bool ruleCovers = rule && !rule->switchedOff && UdevRuleCoversDriver(info.driver);
+  if (const auto modemManager = FindProcesses(root, "ModemManager"); !modemManager.empty() && usb && ruleCovers) {
+    quiet = false;
+    findings.push_back(Ok("ModemManager runs (process " + std::to_string(modemManager.front()) +
+                          ") but leaves this adapter alone, as the udev rule " + rule->path + " tells it"));
+  } else if (!modemManager.empty() && usb) {
     quiet = false;
     findings.push_back(Warn("ModemManager runs (process " + std::to_string(modemManager.front()) +
                             ") and probes new USB serial ports for 10 to 20 s after they appear; wait, or add "
@@ -216,7 +250,7 @@ std::vector<Finding> DiagnosePort(const SystemRoot& root, const Credentials& who
   } else {
     findings.push_back(Fail(device + " is not a terminal device, so no serial port"));
   }
-  CheckAccess(device, node, who, findings);
+  CheckAccess(root, device, node, info, who, findings);
   CheckHolders(root, device, findings);
   if (S_ISCHR(node.st_mode)) CheckExclusiveMode(root, device, info, findings);
   CheckServices(root, device, info, findings);

@@ -170,7 +170,8 @@ FileResult WriteToStream(const SaveTarget& target, std::string_view text) {
 // owner-only file keeps the temporary file's 0600.
 bool TakeOverOwnerAndMode(int fd, const struct stat& existing, ReplacedMode mode) {
   if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-    (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    // The group alone may still be kept; if not, the file is the writer's.
+    [[maybe_unused]] const int groupKept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
   }
   return mode == ReplacedMode::OwnerOnly || ::fchmod(fd, existing.st_mode & 07777) == 0;
 }

@@ -14,7 +14,7 @@ namespace strandix {
 
 namespace {
 
-enum class Undo { RemoveFile, RestoreTerminal };
+enum class Undo { RemoveFile, RestoreTerminal, RemoveFolder };
 
 enum SlotState : int { kFree = 0, kFilling = 1, kArmed = 2 };
 
@@ -39,9 +39,13 @@ void OnInterrupt(int signal) {
     if (slot.state.load(std::memory_order_acquire) != kArmed) continue;
     if (slot.undo == Undo::RemoveFile) {
       ::unlink(slot.path);
-    } else {
+    } else if (slot.undo == Undo::RestoreTerminal) {
       ::tcsetattr(slot.fd, TCSANOW, &slot.settings);
     }
+  }
+  // Folders last: the files guarded in them are gone by now.
+  for (Slot& slot : g_slots) {
+    if (slot.state.load(std::memory_order_acquire) == kArmed && slot.undo == Undo::RemoveFolder) ::rmdir(slot.path);
   }
   errno = savedErrno;
   // SA_RESETHAND has put the default action back: the signal, raised again, ends the process
@@ -80,16 +84,28 @@ int TakeSlot() {
 
 }  // namespace
 
-InterruptCleanup InterruptCleanup::RemoveFile(const std::string& path) {
-  if (path.empty() || path.size() >= PATH_MAX) return InterruptCleanup(-1);
+namespace {
+
+int GuardPath(Undo undo, const std::string& path) {
+  if (path.empty() || path.size() >= PATH_MAX) return -1;
   InstallHandler();
   const int index = TakeSlot();
-  if (index < 0) return InterruptCleanup(-1);
+  if (index < 0) return -1;
   Slot& slot = g_slots[static_cast<std::size_t>(index)];
-  slot.undo = Undo::RemoveFile;
+  slot.undo = undo;
   std::memcpy(slot.path, path.c_str(), path.size() + 1);
   slot.state.store(kArmed, std::memory_order_release);
-  return InterruptCleanup(index);
+  return index;
+}
+
+}  // namespace
+
+InterruptCleanup InterruptCleanup::RemoveFile(const std::string& path) {
+  return InterruptCleanup(GuardPath(Undo::RemoveFile, path));
+}
+
+InterruptCleanup InterruptCleanup::RemoveFolder(const std::string& path) {
+  return InterruptCleanup(GuardPath(Undo::RemoveFolder, path));
 }
 
 InterruptCleanup InterruptCleanup::RestoreTerminal(int fd, const termios& settings) {

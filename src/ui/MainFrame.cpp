@@ -43,6 +43,7 @@
 #include "ui/LockKeys.h"
 #include "ui/ModemView.h"
 #include "ui/OutputView.h"
+#include "ui/PortMonitor.h"
 #include "ui/SerialView.h"
 #include "ui/SystemView.h"
 
@@ -55,6 +56,8 @@ constexpr const char* kRecentGroup = "Recent File List";
 constexpr const char* kWindowGroup = "Main Window";
 // How long the status bar says that a job succeeded.
 constexpr int kDoneMessageMs = 6000;
+// How long it says that a serial port came or went.
+constexpr int kPortMessageMs = 6000;
 // How soon the start-up's port probe tries again while a job holds the port.
 constexpr int kProbeRetryMs = 200;
 
@@ -110,6 +113,7 @@ CMainFrame::CMainFrame(FrameDocument& document, QWidget* parent)
   jobWatch_ = new QTimer(this);
   jobWatch_->setInterval(50);
   connect(jobWatch_, &QTimer::timeout, this, &CMainFrame::WatchJob);
+  WatchPorts();
 }
 
 CMainFrame::~CMainFrame() { StopJobs(); }
@@ -303,6 +307,20 @@ void CMainFrame::CreateStatusBar() {
   viewStatusBar_->setCheckable(true);
   viewStatusBar_->setChecked(true);
   connect(viewStatusBar_, &QAction::toggled, bar, &QWidget::setVisible);
+}
+
+// Serial ports that come and go are told in the status bar, and the COM drop-downs' tool tips
+// follow; the lists themselves change at New only. The watching starts once the window is on
+// screen, so that it does not hold up the first paint.
+void CMainFrame::WatchPorts() {
+  auto* monitor = new PortMonitor(this);
+  connect(this, &CMainFrame::firstPainted, monitor, &PortMonitor::Start);
+  connect(monitor, &PortMonitor::portsChanged, this, [this](const QString& message) {
+    statusBar()->showMessage(message, kPortMessageMs);
+    for (CPageView* page : BuiltPages()) {
+      if (CPcComPanel* panel = page->PcCom()) panel->RefreshComPortToolTip();
+    }
+  });
 }
 
 CPageView* CMainFrame::Page(int number) {

@@ -131,6 +131,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   void CreateToolBar();
   void CreatePageKeys();
   void CreateStatusBar();
+  void WatchPorts();
   void UpdateTitle();
   // After New: no file name, every built page shows the new configuration, nothing unsaved.
   void ShowNewDocument();

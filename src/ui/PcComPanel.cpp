@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cstdlib>
 
 #include "device/PortNames.h"
+#include "device/PortWatch.h"
 #include "device/SystemInfo.h"
 #include "ui/DropDowns.h"
 
@@ -26,23 +28,34 @@ Binding Untracked(Binding binding) {
 
 namespace {
 
-// The tool tip of the COM drop-down: the device the chosen port stands for and what the system
-// says it is, read from sysfs without opening the port.
+// The tool tip of the COM drop-down: the device the chosen port stands for and, as the system
+// shows it now, what the device is or why the port is not there, read without opening the port.
 QString ComPortToolTip(const QString& port) {
   const std::string text = port.toStdString();
   const int number = text.size() > 3 && text.rfind("COM", 0) == 0 ? std::atoi(text.c_str() + 3) : 0;
   const std::string device = PortDevicePath(number);
   if (device.empty()) return {};
-  const PortDescription description = DescribePortDevice(SystemRoot::FromEnvironment(), device);
+  const SystemRoot root = SystemRoot::FromEnvironment();
+  const PortDescription description = DescribePortDevice(root, device);
   QStringList lines{QString::fromStdString(device)};
   if (description.device != device) lines << QString::fromStdString(description.device);
   if (!description.stableName.empty() && description.stableName != device) {
     lines << QString::fromStdString(description.stableName);
   }
-  if (const std::string about = description.info.Description(); !about.empty()) {
-    lines << QString::fromStdString(about);
+  switch (PortDeviceState(root, device)) {
+    case DeviceState::Absent:
+    case DeviceState::NoDevice: lines << QObject::tr("not connected"); break;
+    case DeviceState::NoAccess: lines << QObject::tr("you may not open it (Help > Diagnose Port...)"); break;
+    case DeviceState::Present:
+      if (const std::string about = description.info.Description(); !about.empty()) {
+        lines << QString::fromStdString(about);
+      }
+      break;
   }
-  return lines.join('\n');
+  const QString tip = lines.join('\n');
+  // What an adapter reports of itself is shown as text, never taken for markup.
+  if (Qt::mightBeRichText(tip)) return "<p style='white-space:pre'>" + tip.toHtmlEscaped() + "</p>";
+  return tip;
 }
 
 }  // namespace
@@ -100,11 +113,12 @@ CPcComPanel::CPcComPanel(QWidget* parent)
   column->addStretch(1);
   setFixedWidth(170);
 
-  connect(comPort_, &QComboBox::currentTextChanged, this,
-          [this](const QString& port) { comPort_->setToolTip(ComPortToolTip(port)); });
+  connect(comPort_, &QComboBox::currentTextChanged, this, &CPcComPanel::RefreshComPortToolTip);
   connect(send_, &QPushButton::clicked, this, &CPcComPanel::sendClicked);
   connect(retrieve_, &QPushButton::clicked, this, &CPcComPanel::retrieveClicked);
 }
+
+void CPcComPanel::RefreshComPortToolTip() { comPort_->setToolTip(ComPortToolTip(comPort_->currentText())); }
 
 Binding CPcComPanel::ComPortBinding() const {
   return Untracked(BindText(comPort_, FIELD(pcLink.comPort)));

@@ -36,6 +36,9 @@ class CPcComPanel : public QWidget {
   // shows the first item, which is not written to the configuration until the next store.
   void RebuildComList(const LoggerConfiguration& config);
 
+  // The COM drop-down's tool tip describes the chosen port as the system shows it now.
+  void RefreshComPortToolTip();
+
   QComboBox* comPort() const { return comPort_; }
   QComboBox* pcBaud() const { return pcBaud_; }
   QCheckBox* setSystemTime() const { return setSystemTime_; }

@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -199,6 +200,101 @@ INSTANTIATE_TEST_SUITE_P(
                    "group %g may not read and write it either: a udev rule must give access (on desktops often "
                    "\"uaccess\" or group plugdev)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where access fails for a USB serial adapter, the doctor tells whether the udev rule that gives
+// it to the user at the local seat is there, and what to do.
+struct RuleCase {
+  const char* name;
+  const char* installedIn;  // nullptr: not installed
+  bool switchedOff;         // by a link to /dev/null in /etc/udev/rules.d
+  const char* driver;
+  std::string finding;      // "" for none about the rule
+};
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class DoctorUdevRuleTest : public SystemFixture, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(DoctorUdevRuleTest, SaysWhetherTheRuleIsThere) {
+  const RuleCase& c = GetParam();
+  const std::string node = Path("/dev/ttyUSB0");
+  ASSERT_EQ(::chmod(node.c_str(), 0660), 0);
+  if (::chown(node.c_str(), 0, 20) != 0) GTEST_SKIP() << "cannot give the node to group 20";
+  const std::string driverLink = Path("/sys/devices/pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0/driver");
+  fs::remove(driverLink);
+  fs::create_symlink(std::string("../../../../../../bus/usb-serial/drivers/") + c.driver, driverLink);
+  if (c.installedIn != nullptr) Write(std::string(c.installedIn) + "/60-strandix-serial.rules", "# rule\n");
+  if (c.switchedOff) {
+    fs::create_directories(Path("/etc/udev/rules.d"));
+    fs::create_symlink("/dev/null", Path("/etc/udev/rules.d/60-strandix-serial.rules"));
+  }
+
+  const std::vector<std::string> lines = Lines(Credentials{1000, "tech", {1000}, {1000}});
+  std::vector<std::string> aboutRule;
+  for (const std::string& line : lines) {
+    if (line.find("60-strandix-serial.rules") != std::string::npos) aboutRule.push_back(line);
+  }
+  EXPECT_EQ(aboutRule, c.finding.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.finding})
+      << Joined(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoctorUdevRuleTest,
+    ::testing::Values(
+        RuleCase{"NotInstalled", nullptr, false, "ftdi_sio",
+                 "WARN the udev rule 60-strandix-serial.rules is not installed; with it the user at this computer's "
+                 "own screen and keyboard (the local seat) may open USB serial adapters without a group change or a "
+                 "new login. It comes with the strandix-cli package (README: \"Access without a new login\")"},
+        RuleCase{"Installed", "/usr/lib/udev/rules.d", false, "ch341-uart",
+                 "WARN the udev rule /usr/lib/udev/rules.d/60-strandix-serial.rules gives USB serial adapters to the "
+                 "user at this computer's own screen and keyboard (the local seat), not to remote logins such as "
+                 "SSH; at the seat, plug the adapter in again (or: sudo udevadm control --reload-rules && sudo "
+                 "udevadm trigger --subsystem-match=tty)"},
+        RuleCase{"InstalledFromABuildTree", "/usr/local/lib/udev/rules.d", false, "cp210x",
+                 "WARN the udev rule /usr/local/lib/udev/rules.d/60-strandix-serial.rules gives USB serial adapters "
+                 "to the user at this computer's own screen and keyboard (the local seat), not to remote logins "
+                 "such as SSH; at the seat, plug the adapter in again (or: sudo udevadm control --reload-rules && "
+                 "sudo udevadm trigger --subsystem-match=tty)"},
+        RuleCase{"SwitchedOff", "/usr/lib/udev/rules.d", true, "ftdi_sio",
+                 "WARN the udev rule /etc/udev/rules.d/60-strandix-serial.rules switches the rule "
+                 "60-strandix-serial.rules off: remove it to let the user at the local seat open USB serial "
+                 "adapters"},
+        RuleCase{"AdapterTheRuleDoesNotCover", "/usr/lib/udev/rules.d", false, "option1",
+                 "WARN the udev rule 60-strandix-serial.rules does not cover this adapter (driver option1): use the "
+                 "group above"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The access list udev's "uaccess" gives the user at the local seat counts as access.
+TEST_F(SystemFixture, AnAccessListForTheUserAtTheSeatCounts) {
+  const std::string node = Path("/dev/ttyUSB0");
+  ASSERT_EQ(::chmod(node.c_str(), 0660), 0);
+  if (::chown(node.c_str(), 0, 20) != 0) GTEST_SKIP() << "cannot give the node to group 20";
+  // user::rw-, user:1000:rw-, group::rw-, mask::rw-, other::---
+  const unsigned char list[] = {2, 0, 0, 0,                        //
+                                0x01, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,  //
+                                0x02, 0, 6, 0, 0xe8, 0x03, 0, 0,  //
+                                0x04, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,  //
+                                0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,  //
+                                0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  if (::setxattr(node.c_str(), "system.posix_acl_access", list, sizeof list, 0) != 0) {
+    GTEST_SKIP() << "no access lists on this file system";
+  }
+  const std::vector<std::string> lines = Lines(Credentials{1000, "tech", {1000}, {1000}});
+  EXPECT_TRUE(Has(lines, "OK   you may read and write /dev/ttyUSB0 (its access list lets you)")) << Joined(lines);
+  EXPECT_EQ(Joined(lines).find("60-strandix-serial.rules"), std::string::npos) << Joined(lines);
+  // Another user gets nothing from it.
+  EXPECT_TRUE(Has(Lines(Credentials{1001, "other", {1001}, {1001}}),
+                  "FAIL you may not read and write /dev/ttyUSB0 (owner root, group " +
+                      std::string(::getgrgid(20) ? ::getgrgid(20)->gr_name : "20") + ", mode 0660)"));
+}
+
+TEST_F(SystemFixture, ModemManagerLeavesAnAdapterTheRuleCoversAlone) {
+  Process(700, "ModemManager");
+  Write("/usr/lib/udev/rules.d/60-strandix-serial.rules", "# rule\n");
+  const std::vector<std::string> lines = Lines(Root());
+  EXPECT_TRUE(Has(lines, "OK   ModemManager runs (process 700) but leaves this adapter alone, as the udev rule "
+                         "/usr/lib/udev/rules.d/60-strandix-serial.rules tells it"))
+      << Joined(lines);
+}
 
 TEST_F(SystemFixture, NamesAnotherProcessThatHasItOpen) {
   const pid_t holder = HoldDeviceInChild();

@@ -50,6 +50,10 @@ class SimulatorProcess {
 
   int Terminate() {
     ::kill(pid_, SIGTERM);
+    return WaitForExit();
+  }
+
+  int WaitForExit() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
@@ -111,6 +115,13 @@ TEST(LoggerSimProgramTest, SplitSeedStillAnswersInFull) {
   EXPECT_EQ(Exchange(port, "Service\r", "started\r\n"), "Service mode started\r\n");
   EXPECT_NE(Exchange(port, "?\r", "\r\nOK\r\n").find("\r\nOK\r\n"), std::string::npos);
   port.Close();
+}
+
+TEST(LoggerSimProgramTest, PrintsItsVersion) {
+  SimulatorProcess simulator({"--version"});
+  EXPECT_EQ(simulator.FirstLine(), "strandix-logger-sim " STRANDIX_VERSION);
+  const int status = simulator.WaitForExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

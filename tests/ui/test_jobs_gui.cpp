@@ -1,8 +1,14 @@
 // The whole application against the emulated logger on a pseudo-terminal, as the demo runs it:
 // retrieve from the page in front, the password dialog of a protected logger, the final
 // message boxes, and closing the window while a job runs.
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,6 +133,52 @@ class JobsGuiTest : public QObject {
     // The ports are probed once the window has been painted.
     QTRY_VERIFY(demo.frame().Page(1)->PcCom()->comPort()->findText("COM200") >= 0);
     QCOMPARE(demo.frame().Page(1)->PcCom()->comPort()->currentText(), QString("COM200"));
+  }
+
+  // At logout the desktop ends the program with SIGTERM: the demo's ports folder goes with it.
+  void demoLeavesNoFolderBehindWhenTerminated() {
+    QTemporaryDir temp;
+    int painted[2];
+    QCOMPARE(::pipe(painted), 0);
+    const std::string tmpdir = "TMPDIR=" + temp.path().toStdString();
+    const std::string paintedFd = "STRANDIX_PAINTED_FD=" + std::to_string(painted[1]);
+    std::vector<std::string> envText{tmpdir, paintedFd, "QT_QPA_PLATFORM=offscreen"};
+    for (char** e = environ; *e; ++e) {
+      const std::string entry(*e);
+      if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) envText.push_back(entry);
+    }
+    std::vector<char*> env;
+    for (std::string& e : envText) env.push_back(e.data());
+    env.push_back(nullptr);
+    char program[] = STRANDIX_SETUP_PATH;
+    char demoOption[] = "--demo";
+    char* argv[] = {program, demoOption, nullptr};
+    struct Program {
+      pid_t pid = 0;
+      int status = 0;
+      ~Program() {
+        if (pid > 0) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, nullptr, 0);
+        }
+      }
+      void Terminate() {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, &status, 0);
+        pid = 0;
+      }
+    } demo;
+    QCOMPARE(::posix_spawn(&demo.pid, program, nullptr, nullptr, argv, env.data()), 0);
+    ::close(painted[1]);
+    const QStringList demoFolders{"StrandixSetup-*"};
+    // Terminated once its window is up, as at logout.
+    pollfd request{painted[0], POLLIN, 0};
+    QVERIFY(::poll(&request, 1, kJobTimeoutMs) == 1);
+    ::close(painted[0]);
+    QCOMPARE(QDir(temp.path()).entryList(demoFolders, QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    demo.Terminate();
+    QVERIFY(WIFSIGNALED(demo.status) && WTERMSIG(demo.status) == SIGTERM);
+    QCOMPARE(QDir(temp.path()).entryList(demoFolders, QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
   }
 
   void setupFileOnTheCommandLineIsOpenedAfterTheFirstConfiguration() {

@@ -9,15 +9,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QtTest>
 
+#include "device/fixture_system.h"
 #include "model/SharedConfiguration.h"
 #include "ui/support/FrameFixture.h"
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/PasswordRequired.h"
 #include "ui/PcComPanel.h"
+#include "ui/PortMonitor.h"
 
 using namespace strandix;
 using namespace strandix::test;
@@ -34,6 +37,22 @@ QLineEdit* AddNumberBox(CPageView* page, Binding (*bind)(QLineEdit*, FieldAccess
   page->SetBindings(std::move(bindings));
   return box;
 }
+
+// Points the system root at a fixture tree and the ports directory at an empty folder in it,
+// for one test.
+struct FixtureEnvironment {
+  explicit FixtureEnvironment(const testing::FixtureSystem& system)
+      : ports(QString::fromStdString(system.Path("/ports"))) {
+    QDir().mkpath(ports);
+    qputenv("STRANDIX_SYSTEM_ROOT", system.Root().c_str());
+    qputenv("STRANDIX_PORTS_DIR", ports.toUtf8());
+  }
+  ~FixtureEnvironment() {
+    qunsetenv("STRANDIX_SYSTEM_ROOT");
+    qunsetenv("STRANDIX_PORTS_DIR");
+  }
+  QString ports;
+};
 
 }  // namespace
 
@@ -334,6 +353,78 @@ class MainFrameTest : public QObject {
     QVERIFY(f.page<CAnalogView>(1)->row(0).measure->isChecked());
     QCOMPARE(f.frame->RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
     QVERIFY(MenuAction(f.frame.get(), "&1 " + QFileInfo(path).absoluteFilePath()));
+  }
+
+  // An adapter plugged in and pulled out while the window is open, on a fixture tree: the status
+  // bar says so within 2 s, the tool tip follows, the COM lists stay as New made them.
+  void statusBarTellsOfAdaptersThatComeAndGo() {
+    testing::FixtureSystem system;
+    FixtureEnvironment environment(system);
+    const testing::UsbAdapter adapter;
+    FrameFixture f;
+    auto* monitor = f.frame->findChild<PortMonitor*>();
+    QVERIFY(monitor != nullptr);
+    QTRY_VERIFY(monitor->Watching());
+    QComboBox* combo = f.frame->Page(1)->PcCom()->comPort();
+    const QStringList items = Items(combo);
+    combo->setEditText("COM33");
+    QCOMPARE(combo->toolTip(), QString("/dev/ttyUSB0\nnot connected"));
+
+    system.Plug(adapter);
+    QTRY_COMPARE_WITH_TIMEOUT(f.frame->statusBar()->currentMessage(),
+                              QString("COM33 connected: FTDI FT232R USB UART, serial A1B2C3"), 2000);
+    QCOMPARE(combo->toolTip(), "/dev/ttyUSB0\n" + QString::fromStdString(adapter.ById()) + "\n" +
+                                   QString::fromStdString(adapter.Description()));
+    QCOMPARE(Items(combo), items);
+
+    system.Unplug(adapter);
+    QTRY_COMPARE_WITH_TIMEOUT(f.frame->statusBar()->currentMessage(), QString("COM33 removed"), 2000);
+    QCOMPARE(combo->toolTip(), QString("/dev/ttyUSB0\nnot connected"));
+    QCOMPARE(Items(combo), items);
+  }
+
+  // A port named by its adapter's stable name follows the adapter; its tool tip names the link.
+  void toolTipOfAPortMappedThroughItsStableName() {
+    testing::FixtureSystem system;
+    FixtureEnvironment environment(system);
+    const testing::UsbAdapter adapter;
+    const QString byId = QString::fromStdString(adapter.ById());
+    QVERIFY(QFile::link(byId, environment.ports + "/COM140"));
+    FrameFixture f;
+    QTRY_VERIFY(f.frame->findChild<PortMonitor*>()->Watching());
+    QComboBox* combo = f.frame->Page(7)->PcCom()->comPort();
+    combo->setEditText("COM140");
+    QCOMPARE(combo->toolTip(), byId + "\nnot connected");
+    system.Plug(adapter);
+    QTRY_COMPARE_WITH_TIMEOUT(combo->toolTip(),
+                              byId + "\n/dev/ttyUSB0\n" + QString::fromStdString(adapter.Description()), 2000);
+  }
+
+  // What the system reports of a port is shown as text in the tool tip, never as markup.
+  void toolTipShowsTheSystemsTextsAsText() {
+    testing::FixtureSystem system;
+    FixtureEnvironment environment(system);
+    testing::UsbAdapter adapter;
+    adapter.product = "<b>bold</b>";
+    system.DescribeAdapter(adapter);
+    system.MakeNode("/dev/ttyUSB0", 188, 0);
+    QFile entry(environment.ports + "/COM20");
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("/dev/<i>tty</i>\n");
+    entry.close();
+    CPcComPanel panel;
+    // As the tool tip shows a text: as markup when it looks like markup.
+    auto shown = [&panel] {
+      const QString tip = panel.comPort()->toolTip();
+      if (!Qt::mightBeRichText(tip)) return tip;
+      QTextDocument document;
+      document.setHtml(tip);
+      return document.toPlainText();
+    };
+    panel.comPort()->setEditText("COM33");
+    QVERIFY2(shown().contains("FTDI <b>bold</b>, serial A1B2C3"), qPrintable(shown()));
+    panel.comPort()->setEditText("COM20");
+    QVERIFY2(shown().startsWith("/dev/<i>tty</i>\n"), qPrintable(shown()));
   }
 };
 

@@ -116,7 +116,7 @@ class TranscriptWindowTest : public QObject {
     CPcComPanel panel;
     QComboBox* combo = panel.comPort();
     combo->setEditText("COM34");
-    QCOMPARE(combo->toolTip(), QString("/dev/ttyUSB1"));
+    QCOMPARE(combo->toolTip(), QString("/dev/ttyUSB1\nnot connected"));
   }
 
   // A port that does not open: the error box offers "Diagnose...", which shows the findings.

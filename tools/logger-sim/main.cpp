@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   bool verbose = false;
 
   CLI::App app{"Emulated data logger on a pseudo-terminal"};
+  app.set_version_flag("--version", std::string("strandix-logger-sim ") + STRANDIX_VERSION);
   app.add_option("--password", settings.password, "Protect the logger with this password");
   app.add_option("--serial", settings.serialNumber, "Serial number it reports")
       ->capture_default_str();

@@ -24,10 +24,12 @@ bool DemoLogger::Start(const std::string& password, QString& error) {
   }
   portsDir_ = std::make_unique<QTemporaryDir>();
   const QString entry = portsDir_->filePath(ComPort());
+  if (portsDir_->isValid()) folderGuard_.emplace(InterruptCleanup::RemoveFolder(portsDir_->path().toStdString()));
   if (!portsDir_->isValid() || !QFile::link(QString::fromStdString(logger_->SlavePath()), entry)) {
     error = "The ports folder for the emulated logger could not be made.";
     return false;
   }
+  entryGuard_.emplace(InterruptCleanup::RemoveFile(entry.toStdString()));
   // Only this process sees the demo port.
   qputenv("STRANDIX_PORTS_DIR", portsDir_->path().toLocal8Bit());
   return true;

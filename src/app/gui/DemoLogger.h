@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "logger-sim/LoggerSim.h"
+#include "script/InterruptCleanup.h"
 
 namespace strandix {
 
@@ -35,6 +37,10 @@ class DemoLogger {
  private:
   std::unique_ptr<LoggerSimulator> logger_;
   std::unique_ptr<QTemporaryDir> portsDir_;
+  // The ports folder and its entry also go when SIGTERM, SIGINT or SIGHUP ends the program (the
+  // desktop ends it so at logout).
+  std::optional<InterruptCleanup> entryGuard_;
+  std::optional<InterruptCleanup> folderGuard_;
 };
 
 }  // namespace strandix

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Checks the two Debian packages as a Debian maintainer would: lintian reports no error and no
+# warning on either; strandix-cli depends on no Qt or X11 library; strandix-setup depends on
+# strandix-cli of the same version; no file is in both; and, unpacked into a staging root, the
+# programs start.
+#   check_packages.sh STRANDIX_CLI.deb STRANDIX_SETUP.deb
+set -euo pipefail
+cli="$1" gui="$2"
+staging="$(mktemp -d)"
+trap 'rm -rf "$staging"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+echo "== lintian"
+lintian --display-info --fail-on error,warning "$cli" "$gui" || fail "lintian reports errors or warnings"
+
+cli_depends="$(dpkg-deb -f "$cli" Depends)"
+gui_depends="$(dpkg-deb -f "$gui" Depends)"
+version="$(dpkg-deb -f "$cli" Version)"
+echo "strandix-cli depends on: $cli_depends"
+if grep -Eio '(libqt[^,]*|libx11[^,]*|libxcb[^,]*|libgl[^,]*|libopengl[^,]*)' <<<"$cli_depends"; then
+  fail "strandix-cli pulls in Qt or X11"
+fi
+grep -q "strandix-cli (= $version)" <<<"$gui_depends" || fail "strandix-setup does not depend on strandix-cli (= $version)"
+grep -qi 'libqt6widgets' <<<"$gui_depends" || fail "strandix-setup does not depend on the Qt libraries"
+
+files_of() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's#^\./##' | sort; }
+both="$(comm -12 <(files_of "$cli") <(files_of "$gui"))"
+[ -z "$both" ] || fail "in both packages: $both"
+for file in usr/bin/strandix-cli usr/bin/strandix-logger-sim usr/lib/udev/rules.d/60-strandix-serial.rules \
+            usr/share/doc/strandix-cli/README.Debian usr/share/man/man1/strandix-cli.1.gz; do
+  files_of "$cli" | grep -qx "$file" || fail "not in strandix-cli: /$file"
+done
+for file in usr/bin/strandix-setup usr/share/man/man1/strandix-setup.1.gz \
+            usr/share/applications/org.strandix.StrandixSetup.desktop; do
+  files_of "$gui" | grep -qx "$file" || fail "not in strandix-setup: /$file"
+done
+
+# Unpacked into a staging root, the programs start (their libraries are this machine's).
+dpkg-deb -x "$cli" "$staging"
+dpkg-deb -x "$gui" "$staging"
+"$staging/usr/bin/strandix-cli" --version | grep -q "^strandix-cli " || fail "strandix-cli --version"
+"$staging/usr/bin/strandix-logger-sim" --version | grep -q "^strandix-logger-sim " || fail "strandix-logger-sim --version"
+QT_QPA_PLATFORM=offscreen "$staging/usr/bin/strandix-setup" --version | grep -q "StrandixSetup\|strandix-setup" ||
+  fail "strandix-setup --version"
+"$staging/usr/bin/strandix-cli" new | grep -q . || fail "strandix-cli new"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package check(s) failed" >&2
+  exit 1
+fi
+echo "package checks passed: lintian clean, strandix-cli without Qt, the split, the programs start"
