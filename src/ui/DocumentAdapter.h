@@ -26,8 +26,9 @@ class DocumentAdapter final : public FrameDocument {
   JobResult LastJobResult() override;
   void StopJobs() override;
   bool StartRetrieveLoggerCopy() override;
-  bool StartSendChanges(const LoggerConfiguration& loggerState) override;
+  bool StartSendSession(const SendSession& session) override;
   LoggerConfiguration LoggerCopy() override;
+  std::string RetrievedSerial() override;
 
  private:
   CVantrelSetupDoc& document_;
