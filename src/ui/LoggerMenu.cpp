@@ -28,6 +28,7 @@ constexpr const char* kSettingsGroup = "Logger";
 constexpr const char* kPreviewKey = "PreviewBeforeSend";
 constexpr const char* kVerifyKey = "VerifyAfterSend";
 constexpr int kWatchIntervalMs = 50;
+constexpr int kDoneMessageMs = 6000;
 
 QAction* CheckItem(QMenu* menu, const QString& text, const QString& tip, const char* key, const char* name) {
   QAction* action = menu->addAction(text);
@@ -174,6 +175,8 @@ void LoggerMenu::Finished(const JobResult& result) {
     ShowNothingToSend(result);
   } else if (result.verified) {
     ShowVerification(result);
+  } else if (!result.declined && result.failedCommands.empty()) {
+    frame_.statusBar()->showMessage(tr("Sent to %1").arg(frame_.JobPort()), kDoneMessageMs);
   }
 }
 
