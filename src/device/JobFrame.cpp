@@ -1,5 +1,7 @@
 #include "device/JobFrame.h"
 
+#include <array>
+
 #include "device/PortNames.h"
 #include "device/Trace.h"
 #include "model/Text.h"
@@ -16,6 +18,10 @@ std::string_view FinalMessageText(int status) {
     case JobRateFixed:
       return "The logger's new Serial2 rate differs from the PC baud rate, and this port cannot change "
              "its rate (a raw TCP connection to a network serial server). Nothing was sent.";
+    case JobBackupFailed:
+      return "The logger's configuration could not be kept as a backup. Nothing was sent.";
+    case JobOtherSerial:
+      return "The logger reports another serial number than the one expected. Nothing was sent.";
     case JobStopRequested: return "Stopped";
     default: return {};
   }
@@ -28,6 +34,26 @@ FinalMessage SerialFailureMessage(const CSerialException& failure) {
                                                                        : std::string(FinalMessageText(status));
   message.systemReason = failure.ErrorText();
   return message;
+}
+
+namespace {
+
+std::string_view WithoutBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+bool SameSerialNumber(std::string_view expected, std::string_view reported) {
+  return WithoutBlanks(expected) == WithoutBlanks(reported);
+}
+
+std::string OtherSerialDetail(std::string_view expected, std::string_view reported) {
+  const std::string_view shown = WithoutBlanks(reported);
+  return "the logger reports serial number " + (shown.empty() ? std::string("(none)") : std::string(shown)) +
+         ", expected " + std::string(WithoutBlanks(expected));
 }
 
 int SerialFailureStatus(const CSerialException& failure) {
@@ -63,6 +89,20 @@ void JobFrame::FinishTranscript() {
   const bool withReason = result.status == JobPortInUse || result.status == JobCommunicationError;
   const std::string_view text = failureText_.empty() ? FinalMessageText(result.status) : failureText_;
   context_.link.GetTranscript().Finish(result.status, text, withReason ? systemReason_ : "");
+}
+
+void JobFrame::Progress(int position) {
+  if (progressFrom_ == 0 && progressTo_ == 100) {
+    context_.host.ReportProgress(position);
+    return;
+  }
+  if (position == 0) return;
+  context_.host.ReportProgress(progressFrom_ + position * (progressTo_ - progressFrom_) / 100);
+}
+
+void JobFrame::ProgressWithin(int from, int to) {
+  progressFrom_ = from;
+  progressTo_ = to;
 }
 
 int JobFrame::Exchange(std::string_view command, std::string_view expected, int maxPolls) {
@@ -118,11 +158,11 @@ void JobFrame::EndRefused(int status) {
   exitAfterRefusal_ = true;
 }
 
-void JobFrame::ConfirmPassword() {
+void JobFrame::ConfirmPassword(SharedConfiguration& target) {
   bool confirm = false;
   bool askUser = false;
   {
-    auto config = Configuration().Lock();
+    auto config = target.Lock();
     if (LoggerAsksForPassword()) {
       config->settings.security.assign(1, '1');  // "1"; assign() sidesteps a false -Wrestrict of GCC 12
       askUser = config->settings.securePassword.empty();
@@ -133,17 +173,17 @@ void JobFrame::ConfirmPassword() {
   if (askUser) {
     // The dialog runs without the configuration lock: the window thread needs it meanwhile.
     if (std::optional<std::string> typed = context_.host.AskPassword()) {
-      Configuration().Lock()->settings.securePassword = *typed;
+      target.Lock()->settings.securePassword = *typed;
       typedAtPrompt = true;
     }
   }
   if (!confirm) return;
   // Copied first: the configuration stays unlocked while the job waits on the port.
-  const std::string password = Configuration().Lock()->settings.securePassword;
+  const std::string password = target.Lock()->settings.securePassword;
   SendPasswordConfirmation(password, 6);
   // A password typed at the prompt and refused is forgotten, so the next job asks again instead
   // of sending it once more. One the user put into the configuration stays.
-  if (result.status != JobOk && typedAtPrompt) Configuration().Lock()->settings.securePassword.clear();
+  if (result.status != JobOk && typedAtPrompt) target.Lock()->settings.securePassword.clear();
 }
 
 void JobFrame::ConfirmPasswordWhenAsked(const std::string& password) {
@@ -158,9 +198,65 @@ void JobFrame::SendPasswordConfirmation(const std::string& password, int positio
   if (result.status != JobOk) result.status = JobPasswordRefused;
 }
 
-void JobFrame::ParseReply() {
+void JobFrame::ParseReply(SharedConfiguration& target) {
   const std::string text(ReplyText());
-  ParseScript(text, *Configuration().Lock());
+  ParseScript(text, *target.Lock());
+}
+
+namespace {
+
+struct Query {
+  std::string_view command;
+  int maxPolls;
+  int positionAfter;
+};
+
+// The configuration queries of a retrieve after "?\r" and "SerialDriver?\r", in order.
+constexpr std::array<Query, 11> kConfigurationQueries{{
+    {"Config1?\r", 20, 47},
+    {"Config2?\r", 20, 54},
+    {"Config3?\r", 20, 59},
+    {"Config4?\r", 20, 66},
+    {"Config5?\r", 20, 80},
+    {"EarlyWarning?\r", 20, 85},
+    {"Modem?\r", 10, 90},
+    {"Modem2?\r", 10, 92},
+    {"System?\r", 10, 94},
+    {"Security?\r", 10, 96},
+    {"??\r", 10, 99},
+}};
+// The last five queries are followed by a further short wait.
+constexpr std::size_t kQueriesWithTrailingWait = 5;
+
+}  // namespace
+
+void JobFrame::ReadConfiguration(SharedConfiguration& target) {
+  Progress(10);
+  Wait(2);
+  ZeroReply();
+  Ask("?\r", "OK", 10);
+  ParseReply(target);
+  Progress(20);
+
+  ZeroReply();
+  Wait(2);
+  Ask("SerialDriver?\r", "\r\nOK", 100);
+  {
+    const std::string reply(ReplyText());
+    ReadSerialDrivers(reply, target.Lock()->serialDrivers);
+  }
+  Progress(40);
+
+  for (std::size_t i = 0; i < kConfigurationQueries.size(); ++i) {
+    const Query& query = kConfigurationQueries[i];
+    ZeroReply();
+    Wait(2);
+    Ask(query.command, "\r\nOK", query.maxPolls);
+    if (i >= kConfigurationQueries.size() - kQueriesWithTrailingWait) Wait(2);
+    ParseReply(target);
+    Progress(query.positionAfter);
+  }
+  ZeroReply();
 }
 
 void JobFrame::LeaveServiceMode() {
@@ -218,7 +314,8 @@ void JobFrame::ShowFinalMessage() {
   if (result.stopped || text.empty()) return;
   FinalMessage message;
   message.text = failureText_.empty() ? std::string(text) : failureText_;
-  if (result.status == JobPortInUse || result.status == JobCommunicationError || result.status == JobRateFixed) {
+  if (result.status == JobPortInUse || result.status == JobCommunicationError || result.status == JobRateFixed ||
+      result.status == JobBackupFailed || result.status == JobOtherSerial) {
     message.systemReason = systemReason_;
   }
   message.applicationModal = profile_.applicationModal;

@@ -42,7 +42,11 @@ class JobFrame {
   SharedConfiguration& Configuration() { return context_.configuration; }
   JobHost& Host() { return context_.host; }
 
-  void Progress(int position) { context_.host.ReportProgress(position); }
+  void Progress(int position);
+  // For a job made of several parts (a send that reads first and reads back after): the
+  // positions 0..100 of the part that follows are shown within from..to of the bar, and its
+  // closing 0 is not shown. ProgressWithin(0, 100) shows positions as they are again.
+  void ProgressWithin(int from, int to);
   void Wait(long milliseconds) { context_.link.Wait(milliseconds); }
   void ZeroReply() { context_.link.Reply().Zero(); }
   std::string_view ReplyText() { return context_.link.Reply().Text(); }
@@ -70,11 +74,20 @@ class JobFrame {
   // password marks the configuration protected and the user is asked for a missing one; a
   // protected configuration is confirmed even when the logger did not ask. A password typed at
   // the prompt and refused is forgotten.
-  void ConfirmPassword();
+  void ConfirmPassword() { ConfirmPassword(Configuration()); }
+  // The same for a read into another configuration (a copy of the document's): its password is
+  // confirmed, and a password typed at the prompt is kept there.
+  void ConfirmPassword(SharedConfiguration& target);
   // The send job's confirmation: only when the logger asks, with the password being sent.
   void ConfirmPasswordWhenAsked(const std::string& password);
+  // Whether the reply holds the logger's "Password Required" (right after the handshake).
+  bool LoggerAsksForPassword() { return ReplyText().find(kPasswordRequired) != std::string_view::npos; }
   // Hands the reply to the script parser.
-  void ParseReply();
+  void ParseReply() { ParseReply(Configuration()); }
+  void ParseReply(SharedConfiguration& target);
+  // The retrieve's queries after the handshake and the password ("?", "SerialDriver?", the
+  // configuration queries), each reply parsed into target as it arrives; stays in service mode.
+  void ReadConfiguration(SharedConfiguration& target);
   // "Exit\r" while the status is 0 (or after EndRefused), then flush and close with the
   // profile's positions.
   void LeaveServiceMode();
@@ -97,7 +110,6 @@ class JobFrame {
   JobResult End();
 
  private:
-  bool LoggerAsksForPassword() { return ReplyText().find(kPasswordRequired) != std::string_view::npos; }
   // "SecPassConfirm" with the password after the progress position; without its "OK" (or when
   // the job had already failed) the job ends as JobPasswordRefused.
   void SendPasswordConfirmation(const std::string& password, int position);
@@ -119,6 +131,8 @@ class JobFrame {
   int portNumber_ = 0;
   std::uint32_t openRate_ = 0;    // the rate the port was last opened at
   std::uint32_t loggerRate_ = 0;  // the rate the logger talks at
+  int progressFrom_ = 0;
+  int progressTo_ = 100;
 };
 
 template <class Body>

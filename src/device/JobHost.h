@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "script/ConfigurationCompare.h"
+
 namespace strandix {
 
 // The one message a job may show at its end.
@@ -19,6 +21,15 @@ struct FinalMessage {
   std::string text;          // e.g. "No Response from Datalogger"
   std::string systemReason;  // the operating system's text for a serial failure, or empty
   bool applicationModal = false;  // the set-default job's box; the others are system-modal
+};
+
+// What a send that reads the logger first is about to write, for the user's yes.
+struct SendPreview {
+  std::vector<Difference> differences;  // this configuration against the logger's, read-only ones included
+  bool changesOnly = false;             // only the sendable differences go; otherwise everything
+  bool setsClock = false;               // the logger's clock is set too
+  std::string loggerSerial;             // the serial number the logger reports
+  std::string previousSerial;           // the serial number of the document's last retrieve, or empty
 };
 
 class JobHost {
@@ -40,6 +51,10 @@ class JobHost {
 
   // Tells the main window that a job changed the tables; posted, never waited for.
   virtual void PostRefreshAfterJob() = 0;
+
+  // Shows what a send is about to write (SendSession::preview) and returns whether to write it;
+  // the logger waits in service mode meanwhile. A host without a user says yes.
+  virtual bool ConfirmSend(const SendPreview& /*preview*/) { return true; }
 };
 
 }  // namespace strandix

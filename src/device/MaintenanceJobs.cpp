@@ -51,29 +51,6 @@ const JobProfile kDeleteMemoryProfile{
     .applicationModal = false,
 };
 
-struct Query {
-  std::string_view command;
-  int maxPolls;
-  int positionAfter;
-};
-
-// The configuration queries of a retrieve after "?\r" and "SerialDriver?\r", in order.
-constexpr std::array<Query, 11> kRetrieveQueries{{
-    {"Config1?\r", 20, 47},
-    {"Config2?\r", 20, 54},
-    {"Config3?\r", 20, 59},
-    {"Config4?\r", 20, 66},
-    {"Config5?\r", 20, 80},
-    {"EarlyWarning?\r", 20, 85},
-    {"Modem?\r", 10, 90},
-    {"Modem2?\r", 10, 92},
-    {"System?\r", 10, 94},
-    {"Security?\r", 10, 96},
-    {"??\r", 10, 99},
-}};
-// The last five queries are followed by a further short wait.
-constexpr std::size_t kQueriesWithTrailingWait = 5;
-
 constexpr std::string_view kMemoryDelete = "MemoryDelete";
 constexpr int kMemoryDeletePasses = 63;
 constexpr int kMemoryDeleteDone = 60;
@@ -125,36 +102,11 @@ JobResult RunRetrieveJob(JobContext& context) {
     job.Handshake();
     job.ConfirmPassword();
 
-    job.Progress(10);
-    job.Wait(2);
-    job.ZeroReply();
-    job.Ask("?\r", "OK", 10);
-    job.ParseReply();
-    job.Progress(20);
-
-    job.ZeroReply();
-    job.Wait(2);
-    job.Ask("SerialDriver?\r", "\r\nOK", 100);
-    {
-      const std::string reply(job.ReplyText());
-      ReadSerialDrivers(reply, context.configuration.Lock()->serialDrivers);
-    }
-    job.Progress(40);
-
-    for (std::size_t i = 0; i < kRetrieveQueries.size(); ++i) {
-      const Query& query = kRetrieveQueries[i];
-      job.ZeroReply();
-      job.Wait(2);
-      job.Ask(query.command, "\r\nOK", query.maxPolls);
-      if (i >= kRetrieveQueries.size() - kQueriesWithTrailingWait) job.Wait(2);
-      job.ParseReply();
-      job.Progress(query.positionAfter);
-    }
-
-    job.ZeroReply();
+    job.ReadConfiguration(context.configuration);
     job.LeaveServiceMode();
   });
   if (before && (job.result.status != JobOk || job.result.stopped)) *context.configuration.Lock() = *before;
+  if (job.result.status == JobOk) job.result.loggerSerial = context.configuration.Lock()->settings.serialNumber;
   job.ShowFinalMessage();
   return job.End();
 }

@@ -1,5 +1,7 @@
 // The send job: every setting and channel line at the PC baud rate, then "SaveConfig" and the
-// final early-warning switch at the logger's new serial rate.
+// final early-warning switch at the logger's new serial rate. A send may first read the logger
+// in the same service session (and then write only what differs, or nothing), and may read it
+// back afterwards (SendSession).
 
 #include <algorithm>
 #include <array>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "device/JobFrame.h"
+#include "model/ChannelSchemas.h"
 #include "model/Numbers.h"
 #include "model/SettingsRegistry.h"
 #include "model/Text.h"
@@ -30,9 +33,19 @@ const JobProfile kSendProfile{
     .applicationModal = false,
 };
 
+// What a line of phase 1 is to a send of the changes only.
+enum class StepKind {
+  Setting,             // sent when it carries a difference; counted as a setting line
+  AlwaysSetting,       // a setting the logger never reports (the secure password): always sent
+  EarlyWarningSwitch,  // "EWS 0": sent when anything of the early warning changed
+  Clock,               // the date and time lines: sent whenever they are asked for
+};
+
 // One line of phase 1, or (with an empty line) only a progress position.
 struct SendStep {
   Text line;
+  std::string carries;  // the start of the line as a difference names it ("MeasInterval", "a 3")
+  StepKind kind = StepKind::Setting;
   std::string_view lineEnd = "\r";
   long waitBefore = 1;
   std::optional<int> position;
@@ -40,12 +53,14 @@ struct SendStep {
 
 class SendPlan {
  public:
-  void Line(Text line, std::optional<int> position = std::nullopt, std::string_view lineEnd = "\r",
-            long waitBefore = 1) {
-    steps.push_back({std::move(line), lineEnd, waitBefore, position});
+  void Line(Text line, std::string carries, StepKind kind, std::optional<int> position = std::nullopt,
+            std::string_view lineEnd = "\r", long waitBefore = 1) {
+    steps.push_back({std::move(line), std::move(carries), kind, lineEnd, waitBefore, position});
   }
-  void ChannelLine(Text line, int position) { steps.push_back({std::move(line), "\r", 1, position}); }
-  void Position(int position) { steps.push_back({Text(), "\r", 0, position}); }
+  void ChannelLine(Text line, char letter, int row, int position) {
+    Line(std::move(line), std::string(1, letter) + " " + std::to_string(row), StepKind::Setting, position);
+  }
+  void Position(int position) { steps.push_back({Text(), std::string(), StepKind::Setting, "\r", 0, position}); }
 
   std::vector<SendStep> steps;
 };
@@ -66,10 +81,10 @@ int Cut(double position) { return static_cast<int>(position); }
 
 // Channel groups report a position after each row and a closing one after the group.
 template <class Rows, class MakeLine, class PositionOf>
-void ChannelGroup(SendPlan& plan, const Rows& rows, int firstRow, int lastRow, MakeLine makeLine,
+void ChannelGroup(SendPlan& plan, char letter, const Rows& rows, int firstRow, int lastRow, MakeLine makeLine,
                   PositionOf positionOf, int closing) {
   for (int row = firstRow; row <= lastRow; ++row) {
-    plan.ChannelLine(makeLine(rows[row - 1], row), positionOf(row));
+    plan.ChannelLine(makeLine(rows[row - 1], row), letter, row, positionOf(row));
   }
   plan.Position(closing);
 }
@@ -82,7 +97,9 @@ void SettingLines(SendPlan& plan, const LoggerSettings& s, SendStage stage) {
   }
   std::sort(rows.begin(), rows.end(), [](const Setting* a, const Setting* b) { return a->sendOrder < b->sendOrder; });
   for (const Setting* row : rows) {
-    plan.Line(SettingLine(*row, row->sendForm, s), row->progress >= 0 ? std::optional(row->progress) : std::nullopt);
+    plan.Line(SettingLine(*row, row->sendForm, s), std::string(row->keyword),
+              row->reported ? StepKind::Setting : StepKind::AlwaysSetting,
+              row->progress >= 0 ? std::optional(row->progress) : std::nullopt);
   }
 }
 
@@ -117,26 +134,31 @@ std::optional<ClockLine> ClockSettingLine(const LoggerConfiguration& config, con
 // Phase 1 up to the early-warning switch before the SMS numbers (lines 1 to 44).
 SendPlan PlanBeforeSms(const LoggerConfiguration& c) {
   SendPlan plan;
-  plan.Line(EwsOffLine());
+  plan.Line(EwsOffLine(), std::string(), StepKind::EarlyWarningSwitch);
   SettingLines(plan, c.settings, SendStage::BeforeTables);
 
-  ChannelGroup(plan, c.analog, 1, kFixedRangeAnalogRows, AnalogLine, [](int k) { return 21 + k; }, 30);
-  ChannelGroup(plan, c.analog, kFixedRangeAnalogRows + 1, kAnalogRows, AnalogLine,
+  ChannelGroup(plan, kAnalogTable.letter, c.analog, 1, kFixedRangeAnalogRows, AnalogLine,
+               [](int k) { return 21 + k; }, 30);
+  ChannelGroup(plan, kAnalogTable.letter, c.analog, kFixedRangeAnalogRows + 1, kAnalogRows, AnalogLine,
                [](int k) { return Cut(30 + (k - 9) * 0.8); }, 40);
-  ChannelGroup(plan, c.digital, 1, kDigitalRows, DigitalLine, [](int k) { return Cut(40 + (k - 1) * 1.2); }, 50);
-  ChannelGroup(plan, c.internal, 1, kInternalRows, InternalLine, [](int k) { return Cut(50 + (k - 1) * 0.7); }, 60);
-  ChannelGroup(plan, c.serial, 1, kSerialRows, SerialLine, [](int k) { return Cut(60 + (k - 1) * 1.2); }, 70);
-  ChannelGroup(plan, c.outputs, 1, kOutputRows, OutputLine, [](int k) { return Cut(70 + (k - 1) * 0.3); }, 80);
-  ChannelGroup(plan, c.ews, 1, kEwsRows, EwsLine, [](int k) { return Cut(80 + (k - 1) * 0.3); }, 85);
+  ChannelGroup(plan, kDigitalTable.letter, c.digital, 1, kDigitalRows, DigitalLine,
+               [](int k) { return Cut(40 + (k - 1) * 1.2); }, 50);
+  ChannelGroup(plan, kInternalTable.letter, c.internal, 1, kInternalRows, InternalLine,
+               [](int k) { return Cut(50 + (k - 1) * 0.7); }, 60);
+  ChannelGroup(plan, kSerialTable.letter, c.serial, 1, kSerialRows, SerialLine,
+               [](int k) { return Cut(60 + (k - 1) * 1.2); }, 70);
+  ChannelGroup(plan, kOutputTable.letter, c.outputs, 1, kOutputRows, OutputLine,
+               [](int k) { return Cut(70 + (k - 1) * 0.3); }, 80);
+  ChannelGroup(plan, kEwsTable.letter, c.ews, 1, kEwsRows, EwsLine, [](int k) { return Cut(80 + (k - 1) * 0.3); }, 85);
   // Polynomials go from P16 down to P1.
   for (int m = 0; m < kPolynomialRows; ++m) {
     const int row = kPolynomialRows - m;
-    plan.Line(PolynomialLine(c.polynomials[row - 1], row), Cut(85 + m * 0.3));
+    plan.ChannelLine(PolynomialLine(c.polynomials[row - 1], row), kPolynomialTable.letter, row, Cut(85 + m * 0.3));
   }
   plan.Position(90);
 
   SettingLines(plan, c.settings, SendStage::AfterTables);
-  plan.Line(EwsOffLine(), 94, "\r\n", 2);
+  plan.Line(EwsOffLine(), std::string(), StepKind::EarlyWarningSwitch, 94, "\r\n", 2);
   return plan;
 }
 
@@ -155,7 +177,7 @@ SendPlan PlanClockLines(const LoggerConfiguration& c, const std::tm& now) {
   for (int which = 0; which < 2; ++which) {
     const Setting& setting = SettingSentAt(SendStage::Clock, which);
     if (auto line = ClockSettingLine(c, setting, pcClock[which])) {
-      plan.Line(line->line, setting.progress, line->lineEnd);
+      plan.Line(line->line, std::string(setting.keyword), StepKind::Clock, setting.progress, line->lineEnd);
     } else {
       plan.Position(setting.progress);
     }
@@ -163,18 +185,50 @@ SendPlan PlanClockLines(const LoggerConfiguration& c, const std::tm& now) {
   return plan;
 }
 
+// Whether a send sets the logger's clock: a date or time line is asked for (the PC's clock is
+// read only when the lines are built).
+bool SetsClock(const LoggerConfiguration& c) {
+  for (int which = 0; which < 2; ++which) {
+    if (ClockSettingLine(c, SettingSentAt(SendStage::Clock, which), {1, 1, 1})) return true;
+  }
+  return false;
+}
+
+// The share of the progress bar of each part of a send that reads first or reads back after:
+// the read, the writing and the read-back.
+struct ProgressShares {
+  int readEnd;
+  int writeEnd;
+};
+
+ProgressShares SharesOf(const SendSession& session) {
+  // A send of the changes only writes little, so its reading takes most of the time.
+  const int readEnd = !session.ReadsFirst() ? 0 : session.changesOnly ? 50 : 10;
+  const int writeEnd = !session.verify ? 100 : session.changesOnly ? 75 : 90;
+  return {readEnd, writeEnd};
+}
+
 class SendJob {
  public:
-  explicit SendJob(JobContext& context) : job_(context, kSendProfile), loggerState_(context.loggerState) {
+  explicit SendJob(JobContext& context)
+      : job_(context, kSendProfile), session_(context.send),
+        loggerCopy_(context.loggerCopy != nullptr ? *context.loggerCopy : ownCopy_),
+        shares_(SharesOf(context.send)) {
     config_ = *context.configuration.Lock();
-    if (loggerState_) ewsChanged_ = EarlyWarningChanged(config_, *loggerState_);
   }
 
   JobResult Run() {
     const PortLease lease = job_.Link().PortOwner().Acquire();
     const int port = job_.PortNumber();
     const bool phase1Done = job_.Guarded([&] { PhaseOne(port); });
-    if (phase1Done && job_.result.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
+    if (phase1Done && wrote_ && job_.result.status == JobOk) job_.Guarded([&] { PhaseTwo(port); });
+    if (session_.verify && wrote_ && job_.result.status == JobOk && !job_.result.stopped) {
+      job_.Guarded([&] { ReadBack(port); });
+    }
+    if (Parts() && job_.result.status == JobOk && !job_.result.stopped) {
+      job_.ProgressWithin(0, 100);
+      job_.Progress(0);
+    }
     job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial1;
     if (job_.result.stopped) job_.result.notice = kStoppedSendNotice;
     job_.ShowFinalMessage();
@@ -184,6 +238,9 @@ class SendJob {
   }
 
  private:
+  // Whether the job is more than the plain full send, whose progress is shown as it is.
+  bool Parts() const { return session_.ReadsFirst() || session_.verify; }
+
   void PhaseOne(int port) {
     phaseOneRate_ = job_.PcBaud();
     job_.OpenPort(port, phaseOneRate_);
@@ -197,53 +254,137 @@ class SendJob {
                                     std::to_string(phaseOneRate_) + "; set " + keyword + " to the server's rate");
       return;
     }
+    if (Parts()) job_.ProgressWithin(0, session_.ReadsFirst() ? shares_.readEnd : shares_.writeEnd);
     job_.Progress(kSendProfile.positionAfterOpen);
     job_.Handshake();
-    job_.ConfirmPasswordWhenAsked(config_.settings.securePassword);
-    // No answer or a refused password: nothing is sent, the port stays as it is.
-    if (job_.result.status != JobOk) return;
+    if (session_.ReadsFirst()) {
+      ReadFirst();
+      if (!wrote_) return;
+      job_.ProgressWithin(shares_.readEnd, shares_.writeEnd);
+    } else {
+      job_.ConfirmPasswordWhenAsked(config_.settings.securePassword);
+      // No answer or a refused password: nothing is sent, the port stays as it is.
+      if (job_.result.status != JobOk) return;
+      wrote_ = true;
+    }
 
-    RunSteps(PlanBeforeSms(config_).steps, LoggerSteps(PlanBeforeSms));
+    RunSteps(PlanBeforeSms(config_).steps);
     SendSmsNumbers();
-    RunSteps(PlanAfterSms(config_).steps, LoggerSteps(PlanAfterSms));
+    RunSteps(PlanAfterSms(config_).steps);
     // The clock is read right before its lines are sent (the lines before take many seconds),
     // and once for both, so that a send across midnight cannot pair one day's date with the
     // next day's time. They are sent whenever they are asked for.
-    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps, {}, false);
+    RunSteps(PlanClockLines(config_, job_.Link().GetClock().LocalTime()).steps);
 
     if (SendsSerial2()) {
       job_.Wait(1);
       SendSerial2();
     }
-    SerialLink& link = job_.Link().Port();
-    link.Flush();
-    job_.Wait(50);
-    link.Close();
+    // A send of the changes only keeps its session unless the logger now talks at another rate.
+    reopen_ = !changes_ || serial2Sent_;
+    if (reopen_) {
+      SerialLink& link = job_.Link().Port();
+      link.Flush();
+      job_.Wait(50);
+      link.Close();
+    }
     job_.Progress(98);
   }
 
-  void PhaseTwo(int port) {
-    // Only a logger that got the rate line talks at that rate now.
-    std::uint32_t rate = phaseOneRate_;
-    if (serial2Sent_) {
-      job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
-      rate = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
+  // The logger's configuration read in this session, before anything is written; then whether
+  // and what to write. Leaves wrote_ false, with service mode left, when nothing is to be written.
+  void ReadFirst() {
+    {
+      auto copy = loggerCopy_.Lock();
+      *copy = config_;
+      ApplyRetrieveBaseline(*copy);
     }
-    job_.Wait(500);
-    job_.OpenPort(port, rate);
-    job_.Wait(500);
+    const bool protectedLogger = job_.LoggerAsksForPassword();
+    job_.ConfirmPassword(loggerCopy_);
+    if (job_.result.status != JobOk) return;
+    // A password typed at the prompt is the logger's own: the send keeps it.
+    if (config_.settings.securePassword.empty()) {
+      config_.settings.securePassword = loggerCopy_.Lock()->settings.securePassword;
+    }
+    job_.ReadConfiguration(loggerCopy_);
+    if (job_.result.status != JobOk) return;
+
+    const LoggerConfiguration logger = *loggerCopy_.Lock();
+    job_.result.loggerSerial = logger.settings.serialNumber;
+    job_.result.differences = CompareConfigurations(config_, logger);
+    if (!session_.expectSerial.empty() && !SameSerialNumber(session_.expectSerial, logger.settings.serialNumber)) {
+      job_.LeaveServiceMode();
+      job_.Refuse(JobOtherSerial, OtherSerialDetail(session_.expectSerial, logger.settings.serialNumber));
+      return;
+    }
+    if (session_.keepBackup && !KeepBackup(logger, protectedLogger)) return;
+    if (session_.changesOnly) {
+      changes_.emplace(job_.result.differences);
+      if (changes_->Count() == 0 && !SetsClock(config_)) {
+        job_.result.nothingToSend = true;
+        job_.LeaveServiceMode();
+        return;
+      }
+    }
+    if (session_.preview && !job_.Host().ConfirmSend(Preview())) {
+      job_.result.declined = true;
+      job_.LeaveServiceMode();
+      return;
+    }
+    job_.result.changes = changes_ ? changes_->Count() : SendableDifferences(job_.result.differences).size();
+    wrote_ = true;
+  }
+
+  // The logger's configuration as it is kept before the send. Its secure password only when the
+  // logger asked for it and took it: an unprotected logger's password is not known.
+  bool KeepBackup(LoggerConfiguration held, bool protectedLogger) {
+    if (!protectedLogger) held.settings.securePassword.clear();
+    const BackupOutcome backup = session_.keepBackup(held);
+    if (!backup.error.empty()) {
+      job_.LeaveServiceMode();
+      job_.Refuse(JobBackupFailed, backup.error);
+      return false;
+    }
+    job_.result.backupPath = backup.path;
+    return true;
+  }
+
+  SendPreview Preview() const {
+    SendPreview preview;
+    preview.differences = job_.result.differences;
+    preview.changesOnly = session_.changesOnly;
+    preview.setsClock = SetsClock(config_);
+    preview.loggerSerial = job_.result.loggerSerial;
+    preview.previousSerial = session_.previousSerial;
+    return preview;
+  }
+
+  void PhaseTwo(int port) {
+    if (reopen_) {
+      // Only a logger that got the rate line talks at that rate now.
+      std::uint32_t rate = phaseOneRate_;
+      if (serial2Sent_) {
+        job_.Configuration().Lock()->pcLink.pcBaud = config_.settings.serial2;
+        rate = static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2));
+      }
+      job_.Wait(500);
+      job_.OpenPort(port, rate);
+      job_.Wait(500);
+    }
 
     SaveConfig();
     job_.Progress(99);
-    job_.Wait(2);
-    job_.ZeroReply();
-    if (!loggerState_ || ewsChanged_) {
+    // The early-warning switch and a second store go only where the switch went off first (a
+    // full send, or a change of the early warning); otherwise one store leaves the same state.
+    if (!changes_ || changes_->EarlyWarning()) {
+      job_.Wait(2);
+      job_.ZeroReply();
       const Setting& ews = SettingSentAt(SendStage::Final);
       SendConfirmed(SettingLine(ews, ews.sendForm, config_.settings), "\r\n");
+      job_.Progress(99);
+      SaveConfig();
+      job_.Progress(99);
     }
-    job_.Progress(99);
-    SaveConfig();
-    job_.Progress(99);
 
     job_.Wait(1);
     job_.ExitServiceMode();
@@ -254,13 +395,39 @@ class SendJob {
     job_.Progress(0);
   }
 
-  // "\r" to wake the logger, then "SaveConfig", each after clearing old input.
+  // The logger read back in a service session of its own, at the rate it talks at now, and
+  // compared with what was sent.
+  void ReadBack(int port) {
+    job_.ProgressWithin(shares_.writeEnd, 100);
+    const std::uint32_t rate =
+        serial2Sent_ ? static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)) : phaseOneRate_;
+    job_.OpenPort(port, rate);
+    job_.Progress(kSendProfile.positionAfterOpen);
+    job_.Handshake();
+    {
+      auto copy = loggerCopy_.Lock();
+      *copy = config_;
+      ApplyRetrieveBaseline(*copy);
+    }
+    job_.ConfirmPassword(loggerCopy_);
+    job_.ReadConfiguration(loggerCopy_);
+    job_.LeaveServiceMode();
+    if (job_.result.status != JobOk) return;
+    if (!session_.ReadsFirst()) job_.result.changes = static_cast<std::size_t>(job_.result.settingLinesSent);
+    job_.result.notTaken = NotTaken(config_, *loggerCopy_.Lock());
+    job_.result.verified = true;
+  }
+
+  // "\r" to wake the logger after the port was reopened, then "SaveConfig", each after clearing
+  // old input.
   void SaveConfig() {
     SerialLink& link = job_.Link().Port();
-    job_.Wait(1);
-    job_.ZeroReply();
-    link.DiscardInput();
-    job_.Exchange("\r", "", 0);
+    if (reopen_) {
+      job_.Wait(1);
+      job_.ZeroReply();
+      link.DiscardInput();
+      job_.Exchange("\r", "", 0);
+    }
     job_.Wait(1);
     job_.ZeroReply();
     link.DiscardInput();
@@ -281,55 +448,36 @@ class SendJob {
     if (!serial2Sent_) failed_.push_back(FailedEntry(line, "\r"));
   }
 
-  // The logger's own plan, step for step beside ours, for a send of the changes only.
-  template <class BuildPlan>
-  std::vector<SendStep> LoggerSteps(BuildPlan build) const {
-    return loggerState_ ? build(*loggerState_).steps : std::vector<SendStep>();
-  }
-
-  // True when a send of the changes only leaves the step out: the logger already holds the line
-  // it carries. The early-warning switches go only with a change of the early warning, and a
-  // setting the logger never reports (the secure password) is always sent.
-  bool HeldByLogger(const std::vector<SendStep>& steps, const std::vector<SendStep>& held, std::size_t i) const {
-    if (!loggerState_ || held.size() != steps.size()) return false;
-    const Text& line = steps[i].line;
-    if (line == EwsOffLine()) return !ewsChanged_;
-    const Setting* setting = FindSetting(std::string_view(line).substr(0, line.find(' ')));
-    if (setting != nullptr && !setting->reported) return false;
-    return held[i].line == line;
-  }
-
   // A full send always switches the logger to its new rate; a send of the changes only does so
   // when the rate changed or the logger talks at another rate now.
   bool SendsSerial2() const {
-    if (!loggerState_) return true;
-    const Setting& rate = SettingSentAt(SendStage::Rate);
-    return SettingLine(rate, rate.sendForm, loggerState_->settings) != SettingLine(rate, rate.sendForm, config_.settings) ||
+    if (!changes_) return true;
+    return changes_->Carries(SettingSentAt(SendStage::Rate).keyword) ||
            static_cast<std::uint32_t>(ReadInteger(config_.settings.serial2)) != phaseOneRate_;
   }
 
-  static bool EarlyWarningChanged(const LoggerConfiguration& ours, const LoggerConfiguration& logger) {
-    const Setting& ews = SettingSentAt(SendStage::Final);
-    if (SettingLine(ews, ews.sendForm, ours.settings) != SettingLine(ews, ews.sendForm, logger.settings)) return true;
-    for (int row = 1; row <= kEwsRows; ++row) {
-      if (EwsLine(ours.ews[row - 1], row) != EwsLine(logger.ews[row - 1], row)) return true;
+  // Whether the step goes on the wire: every step of a full send; of a send of the changes only
+  // the lines that carry a difference, the settings the logger never reports, the early-warning
+  // switch when the early warning changed, and the clock lines.
+  bool Sends(const SendStep& step) const {
+    if (step.line.empty()) return false;
+    if (!changes_) return true;
+    switch (step.kind) {
+      case StepKind::Setting: return changes_->Carries(step.carries);
+      case StepKind::EarlyWarningSwitch: return changes_->EarlyWarning();
+      case StepKind::AlwaysSetting:
+      case StepKind::Clock: return true;
     }
-    for (int n = 1; n <= kSmsNumbers; ++n) {
-      if (ours.smsNumbers[n - 1] != logger.smsNumbers[n - 1]) return true;
-    }
-    return false;
+    return true;
   }
 
-  // held: the logger's plan beside steps (empty: send every line). settings: the lines are
-  // settings, counted in settingLinesSent (the early-warning switches are not).
-  void RunSteps(const std::vector<SendStep>& steps, const std::vector<SendStep>& held, bool settings = true) {
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      const SendStep& step = steps[i];
-      if (!step.line.empty() && !HeldByLogger(steps, held, i)) {
+  void RunSteps(const std::vector<SendStep>& steps) {
+    for (const SendStep& step : steps) {
+      if (Sends(step)) {
         job_.Wait(step.waitBefore);
         job_.ZeroReply();
         SendConfirmed(step.line, step.lineEnd);
-        if (settings && step.line != EwsOffLine()) ++job_.result.settingLinesSent;
+        if (step.kind == StepKind::Setting || step.kind == StepKind::AlwaysSetting) ++job_.result.settingLinesSent;
       }
       if (step.position) job_.Progress(*step.position);
     }
@@ -338,7 +486,7 @@ class SendJob {
   // The SMS numbers stop at the first one the logger does not confirm.
   void SendSmsNumbers() {
     for (int n = 1; n <= kSmsNumbers; ++n) {
-      if (loggerState_ && loggerState_->smsNumbers[n - 1] == config_.smsNumbers[n - 1]) continue;
+      if (changes_ && !changes_->Carries(std::string(SmsNumberKeyword()) + " " + std::to_string(n))) continue;
       job_.Wait(1);
       job_.ZeroReply();
       ++job_.result.settingLinesSent;
@@ -359,9 +507,14 @@ class SendJob {
   void ShowFailed() { job_.Host().ShowFailedCommands(failed_); }
 
   JobFrame job_;
+  const SendSession& session_;
+  SharedConfiguration ownCopy_;
+  SharedConfiguration& loggerCopy_;  // where a read goes: the document's logger copy, or ownCopy_
+  const ProgressShares shares_;
   LoggerConfiguration config_;
-  std::optional<LoggerConfiguration> loggerState_;  // set: send the changes only
-  bool ewsChanged_ = false;
+  std::optional<ChangedLines> changes_;  // set: send the changes only
+  bool wrote_ = false;                   // phase 1 began writing
+  bool reopen_ = true;                   // phase 2 reopens the port
   std::vector<std::string> failed_;
   std::uint32_t phaseOneRate_ = 0;
   bool serial2Sent_ = false;

@@ -226,6 +226,67 @@ FileResult ReplaceThroughTemporaryFile(const SaveTarget& target, std::string_vie
 
 }  // namespace
 
+namespace {
+
+// Writes text into a file that must not exist yet, readable by its owner only, and removes what
+// was written when it cannot be completed.
+FileResult WriteNewFile(const std::filesystem::path& path, std::string_view text) {
+  int fd = -1;
+  std::optional<InterruptCleanup> removeOnInterrupt;
+  {
+    const HoldStopSignals hold;
+    // O_EXCL with O_NOFOLLOW: neither an existing file nor a planted symbolic link is written.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return {FileStatus::Failed, SystemError(errno)};
+    removeOnInterrupt.emplace(InterruptCleanup::RemoveFile(path.string()));
+  }
+  const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  const int error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    ::unlink(path.c_str());
+    return {FileStatus::Failed, SystemError(written ? errno : error)};
+  }
+  SyncDirectory(path.parent_path());
+  return {};
+}
+
+bool SafeInFileName(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+}  // namespace
+
+std::string BackupFileName(std::string_view serialNumber, std::time_t now) {
+  constexpr std::size_t kLongestSerial = 64;
+  std::string serial;
+  for (const char c : serialNumber.substr(0, kLongestSerial)) serial += SafeInFileName(c) ? c : '_';
+  if (serial.find_first_not_of('_') == std::string::npos) serial = "unknown";
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char time[32];
+  std::strftime(time, sizeof time, "%Y%m%dT%H%M%SZ", &utc);
+  return serial + "-" + time + ".txt";
+}
+
+BackupOutcome KeepLoggerBackup(const std::filesystem::path& folder, const LoggerConfiguration& logger,
+                               std::time_t now) {
+  std::ostringstream text;
+  WriteSetupScript(logger, text);
+  const std::string name = BackupFileName(logger.settings.serialNumber, now);
+  const std::string stem = name.substr(0, name.size() - std::string_view(".txt").size());
+  constexpr int kNamesTried = 100;
+  FileResult result;
+  for (int attempt = 1; attempt <= kNamesTried; ++attempt) {
+    const std::filesystem::path path =
+        folder / (attempt == 1 ? name : stem + "-" + std::to_string(attempt) + ".txt");
+    result = WriteNewFile(path, text.str());
+    if (result) return {path.string(), {}};
+    if (result.error != SystemError(EEXIST)) break;
+  }
+  return {{}, folder.string() + ": " + result.error};
+}
+
 FileResult ReplaceFileContent(const std::filesystem::path& requested, std::string_view text, ReplacedMode mode) {
   const SaveTarget target = ResolveSaveTarget(requested);
   if (!target.problem.empty()) return {FileStatus::Failed, target.problem};
@@ -247,6 +308,7 @@ bool CVantrelSetupDoc::OnNewDocument() {
 bool CVantrelSetupDoc::OnNewDocumentWithoutProbe() {
   if (IsBusy()) return false;
   path_.clear();
+  ForgetRetrievedSerial();
   ResetToDefaults(*configuration_.Lock());
   return true;
 }
@@ -283,6 +345,7 @@ FileResult CVantrelSetupDoc::Open(const std::filesystem::path& path) {
   if (!in) return {FileStatus::Failed, SystemError(errno)};
   if (!ReadSetupScript(in)) return {FileStatus::Failed, SystemError(errno)};
   path_ = path;
+  ForgetRetrievedSerial();
   return {};
 }
 
@@ -301,6 +364,11 @@ bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job) { return Launch(bit,
 
 bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context,
                               const std::function<void()>& prepare) {
+  return Launch(bit, job, std::move(context), prepare, {});
+}
+
+bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context, const std::function<void()>& prepare,
+                              std::function<void(const JobResult&)> finished) {
   if (!link_.Busy().TrySet(bit)) return false;
   JoinWorker();  // the previous job has cleared its bit; let its thread finish
   link_.ClearStop();
@@ -318,16 +386,33 @@ bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context,
     return false;
   }
   if (prepare) prepare();
-  worker_ = std::thread([this, job, context]() mutable {
+  worker_ = std::thread([this, job, context, finished = std::move(finished)]() mutable {
     JobResult result = job(context);
     std::lock_guard lock(resultMutex_);
+    if (finished) finished(result);
     lastResult_ = std::move(result);
   });
   return true;
 }
 
 bool CVantrelSetupDoc::StartSend() { return Launch(BusySend, RunSendJob); }
-bool CVantrelSetupDoc::StartRetrieve() { return Launch(BusyRetrieve, RunRetrieveJob); }
+
+bool CVantrelSetupDoc::StartRetrieve() {
+  // Runs under the result lock: RetrievedSerial reads it there.
+  return Launch(BusyRetrieve, RunRetrieveJob, context_, {}, [this](const JobResult& result) {
+    if (result.status == JobOk && !result.stopped) retrievedSerial_ = result.loggerSerial;
+  });
+}
+
+std::string CVantrelSetupDoc::RetrievedSerial() {
+  std::lock_guard lock(resultMutex_);
+  return retrievedSerial_;
+}
+
+void CVantrelSetupDoc::ForgetRetrievedSerial() {
+  std::lock_guard lock(resultMutex_);
+  retrievedSerial_.clear();
+}
 bool CVantrelSetupDoc::StartSetDefault() { return Launch(BusySetDefault, RunSetDefaultJob); }
 bool CVantrelSetupDoc::StartDeleteMemory() { return Launch(BusyDeleteMemory, RunDeleteMemoryJob); }
 
@@ -337,9 +422,10 @@ bool CVantrelSetupDoc::StartRetrieveLoggerCopy() {
                 [this] { *loggerCopy_.Lock() = *configuration_.Lock(); });
 }
 
-bool CVantrelSetupDoc::StartSendChanges(const LoggerConfiguration& loggerState) {
+bool CVantrelSetupDoc::StartSendSession(SendSession session) {
   JobContext context = context_;
-  context.loggerState = loggerState;
+  context.send = std::move(session);
+  context.loggerCopy = &loggerCopy_;
   return Launch(BusySend, RunSendJob, std::move(context), {});
 }
 

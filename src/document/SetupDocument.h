@@ -8,6 +8,7 @@
 // measurement; New is refused while any busy bit is set.
 
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -55,6 +56,18 @@ enum class ReplacedMode {
 // other kind of node is refused (Failed, with the reason).
 FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content,
                               ReplacedMode mode = ReplacedMode::Kept);
+
+// The name of a backup of a logger's configuration: "<serial>-<UTC time>.txt", the serial number
+// made safe for a file name (letters, digits, "-" and "_" kept, anything else "_"; "unknown"
+// when there is none), the time as 20250131T235959Z.
+std::string BackupFileName(std::string_view serialNumber, std::time_t now);
+
+// Keeps a logger's configuration as a setup file in folder, named by BackupFileName (with "-2",
+// "-3", ... before ".txt" when that name is taken): a new file, readable by its owner only, never
+// one that replaces or follows what is there, complete on the disk before it returns. The path,
+// or the reason it could not be written.
+BackupOutcome KeepLoggerBackup(const std::filesystem::path& folder, const LoggerConfiguration& logger,
+                               std::time_t now);
 
 class CVantrelSetupDoc {
  public:
@@ -108,10 +121,16 @@ class CVantrelSetupDoc {
   // A retrieve into the logger copy instead of the configuration: for comparing with the logger
   // and for verifying a send. The copy starts as the configuration (port, rate, password).
   bool StartRetrieveLoggerCopy();
-  // A send of only what differs from loggerState, the logger's configuration as just retrieved.
-  bool StartSendChanges(const LoggerConfiguration& loggerState);
-  // The configuration the last StartRetrieveLoggerCopy read; read it once the job has ended.
+  // A send that reads the logger first (and sends only what differs, or shows a preview, keeps a
+  // backup, checks the serial number) and/or reads it back after, all in one job (SendSession).
+  // What it reads goes into the logger copy.
+  bool StartSendSession(SendSession session);
+  // The configuration the last StartRetrieveLoggerCopy or send session read; read it once the
+  // job has ended.
   SharedConfiguration& LoggerCopy() { return loggerCopy_; }
+  // The serial number the logger reported to the last retrieve into this configuration that
+  // succeeded since the last New or Open; empty when there was none.
+  std::string RetrievedSerial();
 
   // True while any busy bit is set (a job or the live reader).
   bool IsBusy() const { return link_.Busy().Any(); }
@@ -142,7 +161,11 @@ class CVantrelSetupDoc {
   bool Launch(BusyBit bit, JobFunction job);
   // prepare runs once the busy bit is taken, before the job starts.
   bool Launch(BusyBit bit, JobFunction job, JobContext context, const std::function<void()>& prepare);
+  // finished runs on the job's thread with the result, under the result lock, as the job ends.
+  bool Launch(BusyBit bit, JobFunction job, JobContext context, const std::function<void()>& prepare,
+              std::function<void(const JobResult&)> finished);
   void JoinWorker();
+  void ForgetRetrievedSerial();
 
   SharedConfiguration& configuration_;
   DeviceLink& link_;
@@ -157,6 +180,7 @@ class CVantrelSetupDoc {
   std::mutex resultMutex_;
   JobResult lastResult_;
   std::atomic<bool> refuseJobs_{false};
+  std::string retrievedSerial_;  // guarded by resultMutex_
 };
 
 }  // namespace strandix

@@ -45,10 +45,9 @@ bool DocumentAdapter::JobRunning() const { return document_.IsJobRunning(); }
 JobResult DocumentAdapter::LastJobResult() { return document_.WaitForJob(); }
 
 bool DocumentAdapter::StartRetrieveLoggerCopy() { return document_.StartRetrieveLoggerCopy(); }
-bool DocumentAdapter::StartSendChanges(const LoggerConfiguration& loggerState) {
-  return document_.StartSendChanges(loggerState);
-}
+bool DocumentAdapter::StartSendSession(const SendSession& session) { return document_.StartSendSession(session); }
 LoggerConfiguration DocumentAdapter::LoggerCopy() { return *document_.LoggerCopy().Lock(); }
+std::string DocumentAdapter::RetrievedSerial() { return document_.RetrievedSerial(); }
 
 void DocumentAdapter::RequestStop() { document_.RequestStop(); }
 

@@ -27,8 +27,9 @@ class DocumentAdapter final : public FrameDocument {
   void StopJobs() override;
   void RequestStop() override;
   bool StartRetrieveLoggerCopy() override;
-  bool StartSendChanges(const LoggerConfiguration& loggerState) override;
+  bool StartSendSession(const SendSession& session) override;
   LoggerConfiguration LoggerCopy() override;
+  std::string RetrievedSerial() override;
 
  private:
   CVantrelSetupDoc& document_;

@@ -49,12 +49,14 @@ class FrameDocument {
   virtual void RequestStop() {}
 
   // The Logger menu's jobs: a retrieve into a copy of the configuration (never into it), and a
-  // send of only what differs from the logger's configuration. A document without a logger
-  // refuses them.
+  // send that reads the logger first and/or reads it back after, in one job (SendSession). A
+  // document without a logger refuses them.
   virtual bool StartRetrieveLoggerCopy() { return false; }
-  virtual bool StartSendChanges(const LoggerConfiguration& /*loggerState*/) { return false; }
+  virtual bool StartSendSession(const SendSession& /*session*/) { return false; }
   // What the last StartRetrieveLoggerCopy read; call once JobRunning() is false.
   virtual LoggerConfiguration LoggerCopy() { return {}; }
+  // The serial number of the last retrieve into this document since New or Open, or empty.
+  virtual std::string RetrievedSerial() { return {}; }
 };
 
 }  // namespace strandix

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "device/Jobs.h"
+#include "ui/DifferencesDialog.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordRequired.h"
 #include "ui/PortDiagnosis.h"
@@ -128,6 +129,20 @@ std::optional<std::string> GuiJobHost::AskPassword() {
   });
   std::lock_guard guard(*lock);
   return *answer;
+}
+
+bool GuiJobHost::ConfirmSend(const SendPreview& preview) {
+  // Shared with the window thread: the job may stop waiting (shutdown) while the dialog is up,
+  // and then sends nothing.
+  auto confirmed = std::make_shared<bool>(false);
+  auto lock = std::make_shared<std::mutex>();
+  RunOnWindow([preview, confirmed, lock](CMainFrame& frame) {
+    const bool send = DifferencesDialog::ConfirmSend(&frame, preview);
+    std::lock_guard guard(*lock);
+    *confirmed = send;
+  });
+  std::lock_guard guard(*lock);
+  return *confirmed;
 }
 
 void GuiJobHost::PostRefreshAfterJob() {

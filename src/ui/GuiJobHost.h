@@ -35,6 +35,7 @@ class GuiJobHost final : public JobHost {
   void ShowFailedCommands(const std::vector<std::string>& commands) override;
   std::optional<std::string> AskPassword() override;
   void PostRefreshAfterJob() override;
+  bool ConfirmSend(const SendPreview& preview) override;
 
  private:
   // Runs work on the window thread and waits until it has run or the host is shut down.

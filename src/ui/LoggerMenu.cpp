@@ -28,6 +28,7 @@ constexpr const char* kSettingsGroup = "Logger";
 constexpr const char* kPreviewKey = "PreviewBeforeSend";
 constexpr const char* kVerifyKey = "VerifyAfterSend";
 constexpr int kWatchIntervalMs = 50;
+constexpr int kDoneMessageMs = 6000;
 
 QAction* CheckItem(QMenu* menu, const QString& text, const QString& tip, const char* key, const char* name) {
   QAction* action = menu->addAction(text);
@@ -89,21 +90,17 @@ bool LoggerMenu::StorePage() {
 
 void LoggerMenu::Send() {
   if (step_ != Step::None || document_.Link().Busy().Any()) return;
-  if (PreviewBeforeSend()) {
-    StartRetrieve(Step::PreviewRetrieve);
-  } else {
-    StartSend(std::nullopt, std::nullopt);
-  }
+  StartSession({.preview = PreviewBeforeSend(), .verify = VerifyAfterSend()});
 }
 
 void LoggerMenu::OnCompareWithLogger() {
   if (step_ != Step::None || document_.Link().Busy().Any() || !StorePage()) return;
-  StartRetrieve(Step::CompareRetrieve);
+  StartCompare();
 }
 
 void LoggerMenu::OnSendChangesOnly() {
   if (step_ != Step::None || document_.Link().Busy().Any() || !StorePage()) return;
-  StartRetrieve(Step::ChangesRetrieve);
+  StartSession({.changesOnly = true, .preview = true, .verify = VerifyAfterSend()});
 }
 
 void LoggerMenu::OnCompareWithFile() {
@@ -128,26 +125,22 @@ void LoggerMenu::CompareWithFile(const QString& path) {
   dialog.exec();
 }
 
-void LoggerMenu::StartRetrieve(Step step) {
+void LoggerMenu::StartCompare() {
   if (!document_.StartRetrieveLoggerCopy()) return;  // refused silently: a job runs
-  step_ = step;
+  step_ = Step::CompareRetrieve;
   SetRunning(true);
   frame_.statusBar()->showMessage(tr("Reading the logger's configuration on %1...").arg(frame_.JobPort()));
 }
 
-void LoggerMenu::StartSend(std::optional<LoggerConfiguration> loggerState, std::optional<std::size_t> changes) {
-  sent_ = *document_.Configuration().Lock();
-  changes_ = changes;
-  const bool started = loggerState ? document_.StartSendChanges(*loggerState) : document_.StartJob(JobKind::Send);
-  if (!started) {
-    step_ = Step::None;
-    SetRunning(false);
-    return;
-  }
-  step_ = Step::Send;
+void LoggerMenu::StartSession(SendSession session) {
+  // The preview warns when the logger is not the one this document was retrieved from.
+  session.previousSerial = document_.RetrievedSerial();
+  const bool changesOnly = session.changesOnly;
+  if (!document_.StartSendSession(session)) return;  // refused silently: a job runs
+  step_ = Step::SendSession;
   SetRunning(true);
-  frame_.statusBar()->showMessage((loggerState ? tr("Sending the changes to %1...") : tr("Sending configuration to %1..."))
-                               .arg(frame_.JobPort()));
+  frame_.statusBar()->showMessage((changesOnly ? tr("Sending the changes to %1...") : tr("Sending configuration to %1..."))
+                                      .arg(frame_.JobPort()));
 }
 
 void LoggerMenu::Watch() {
@@ -172,51 +165,36 @@ void LoggerMenu::Finished(const JobResult& result) {
   // A job that failed has shown its own message; a stopped one is reported by the window.
   if (result.stopped) frame_.ReportStoppedJob(result);
   if (result.status != JobOk || result.stopped) return;
-  if (step == Step::Send) {
-    // Without a comparison before it, every setting line sent counts as a change.
-    if (!changes_) changes_ = static_cast<std::size_t>(result.settingLinesSent);
-    if (VerifyAfterSend()) StartRetrieve(Step::VerifyRetrieve);
+  if (step == Step::CompareRetrieve) {
+    const std::vector<Difference> differences =
+        CompareConfigurations(*document_.Configuration().Lock(), document_.LoggerCopy());
+    DifferencesDialog dialog(differences, tr("This document"), tr("Logger"), false, &frame_);
+    dialog.exec();
     return;
   }
-  AfterRetrieve(step);
-}
-
-void LoggerMenu::AfterRetrieve(Step step) {
-  const LoggerConfiguration logger = document_.LoggerCopy();
-  const std::vector<Difference> differences = CompareConfigurations(*document_.Configuration().Lock(), logger);
-  switch (step) {
-    case Step::CompareRetrieve:
-      ShowDifferences(differences, false);
-      return;
-    case Step::PreviewRetrieve:
-      if (ShowDifferences(differences, true)) StartSend(std::nullopt, differences.size());
-      return;
-    case Step::ChangesRetrieve:
-      if (differences.empty()) {
-        QMessageBox::information(&frame_, tr("Send Changes Only"),
-                                 tr("The logger already holds this configuration; nothing was sent."));
-      } else if (ShowDifferences(differences, true)) {
-        StartSend(logger, differences.size());
-      }
-      return;
-    case Step::VerifyRetrieve:
-      ShowVerification();
-      return;
-    case Step::None:
-    case Step::Send:
-      return;
+  if (result.nothingToSend) {
+    ShowNothingToSend(result);
+  } else if (result.verified) {
+    ShowVerification(result);
+  } else if (!result.declined && result.failedCommands.empty()) {
+    frame_.statusBar()->showMessage(tr("Sent to %1").arg(frame_.JobPort()), kDoneMessageMs);
   }
 }
 
-bool LoggerMenu::ShowDifferences(const std::vector<Difference>& differences, bool sendFollows) {
-  DifferencesDialog dialog(differences, tr("This document"), tr("Logger"), sendFollows, &frame_);
-  return dialog.exec() == QDialog::Accepted && sendFollows;
+void LoggerMenu::ShowNothingToSend(const JobResult& result) {
+  QString text = tr("The logger already holds every setting a send carries; nothing was sent.");
+  if (!result.differences.empty()) {
+    text += "\n\n" + tr("These read-only settings differ; no send changes them:");
+    for (const Difference& difference : result.differences) {
+      text += "\n" + QString::fromStdString(PageDifferenceLine(difference));
+    }
+  }
+  QMessageBox::information(&frame_, tr("Send Changes Only"), text);
 }
 
-void LoggerMenu::ShowVerification() {
-  const std::vector<Difference> notTaken = CompareConfigurations(sent_, document_.LoggerCopy());
-  const QString report = QString::fromStdString(VerificationReport(changes_.value_or(0), notTaken));
-  if (notTaken.empty()) {
+void LoggerMenu::ShowVerification(const JobResult& result) {
+  const QString report = QString::fromStdString(VerificationReport(result.changes, result.notTaken));
+  if (result.notTaken.empty()) {
     frame_.statusBar()->showMessage(report);
     QMessageBox::information(&frame_, tr("Verify After Send"), report);
   } else {

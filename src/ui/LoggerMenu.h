@@ -5,14 +5,15 @@
 //
 // Its jobs run through the document's launchers on the job's worker thread, like every other
 // job; the menu notices their end with a timer and never waits on the window thread. A retrieve
-// for a comparison goes into the document's logger copy, never into the configuration.
+// for a comparison goes into the document's logger copy, never into the configuration. A send
+// with a preview or of the changes only reads the logger in the same job and service session as
+// it writes, and shows the differences from there (JobHost::ConfirmSend); with "Verify After
+// Send" the same job reads the logger back.
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
-#include <optional>
-
+#include "device/Jobs.h"
 #include "script/ConfigurationCompare.h"
 
 class QAction;
@@ -24,7 +25,6 @@ namespace strandix {
 
 class CMainFrame;
 class FrameDocument;
-struct JobResult;
 
 class LoggerMenu : public QObject {
   Q_OBJECT
@@ -46,23 +46,22 @@ class LoggerMenu : public QObject {
   bool VerifyAfterSend() const;
 
  private:
-  enum class Step { None, CompareRetrieve, PreviewRetrieve, ChangesRetrieve, Send, VerifyRetrieve };
+  enum class Step { None, CompareRetrieve, SendSession };
 
   void OnCompareWithLogger();
   void OnCompareWithFile();
   void OnSendChangesOnly();
   // Stores the page in front; false when a field did not convert (its message was shown).
   bool StorePage();
-  // Starts a retrieve into the logger copy, or a send, and remembers what comes after it.
-  void StartRetrieve(Step step);
-  // changes: how many differences the send carries; nothing: count the setting lines it sends.
-  void StartSend(std::optional<LoggerConfiguration> loggerState, std::optional<std::size_t> changes);
+  // Starts a retrieve into the logger copy, for Compare with Logger.
+  void StartCompare();
+  // Starts a send that reads first (preview, changes only) and/or reads back after (verify): one
+  // job; the preview is shown from inside it while the logger waits.
+  void StartSession(SendSession session);
   void Watch();
   void Finished(const JobResult& result);
-  void AfterRetrieve(Step step);
-  // Shows the differences with the logger; true when a send follows and the user pressed "Send".
-  bool ShowDifferences(const std::vector<Difference>& differences, bool sendFollows);
-  void ShowVerification();
+  void ShowNothingToSend(const JobResult& result);
+  void ShowVerification(const JobResult& result);
   void SetRunning(bool running);
 
   CMainFrame& frame_;
@@ -75,9 +74,6 @@ class LoggerMenu : public QObject {
   QAction* verify_ = nullptr;
   QTimer* watch_ = nullptr;
   Step step_ = Step::None;
-  // What was sent (for the verification), and how many changes it carried.
-  LoggerConfiguration sent_;
-  std::optional<std::size_t> changes_;
 };
 
 }  // namespace strandix

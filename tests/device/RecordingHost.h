@@ -1,6 +1,6 @@
 #pragma once
-// A JobHost that records what a job asked of its user and answers the password dialog from a
-// list. Safe to inspect from the test thread after the job has ended.
+// A JobHost that records what a job asked of its user, answers the password dialog from a list
+// and every preview of a send alike. Safe to inspect from the test thread after the job has ended.
 
 #include <deque>
 #include <mutex>
@@ -38,6 +38,11 @@ class RecordingHost : public JobHost {
     std::lock_guard lock(mutex_);
     ++refreshes;
   }
+  bool ConfirmSend(const SendPreview& preview) override {
+    std::lock_guard lock(mutex_);
+    previews.push_back(preview);
+    return confirmSend;
+  }
 
   std::vector<int> progress;
   std::vector<std::string> messages;
@@ -45,6 +50,8 @@ class RecordingHost : public JobHost {
   std::deque<std::optional<std::string>> passwordAnswers;  // empty: the dialog is cancelled
   int passwordPrompts = 0;
   int refreshes = 0;
+  std::vector<SendPreview> previews;
+  bool confirmSend = true;  // the answer to every preview
 
  private:
   std::mutex mutex_;

@@ -287,6 +287,67 @@ TEST_F(DocumentTest, AnOwnerOnlyFileIsOwnerOnlyAlsoWhereItReplacesAnother) {
   EXPECT_EQ(ReadAll(target), "new\r\n");
 }
 
+// The name of a backup: the serial number made safe for a file name, then the UTC time.
+TEST(BackupFileNameTest, KeepsOnlySafeCharacters) {
+  const std::time_t noon = 1735732800;  // 2025-01-01 12:00:00 UTC
+  EXPECT_EQ(BackupFileName("SX010742", noon), "SX010742-20250101T120000Z.txt");
+  EXPECT_EQ(BackupFileName("../a b/c", noon), "___a_b_c-20250101T120000Z.txt");
+  EXPECT_EQ(BackupFileName("", noon), "unknown-20250101T120000Z.txt");
+  EXPECT_EQ(BackupFileName("..", noon), "unknown-20250101T120000Z.txt");
+  EXPECT_EQ(BackupFileName(std::string(300, 'S'), noon), std::string(64, 'S') + "-20250101T120000Z.txt");
+}
+
+TEST_F(DocumentTest, BackupIsANewOwnerOnlyFileThatReplacesNothing) {
+  const std::time_t noon = 1735732800;
+  auto logger = std::make_unique<LoggerConfiguration>(*configuration.Lock());
+  logger->settings.serialNumber = "SX010742";
+  logger->settings.measInterval = 60;
+  const BackupOutcome first = KeepLoggerBackup(folder, *logger, noon);
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(fs::path(first.path), folder / "SX010742-20250101T120000Z.txt");
+  EXPECT_EQ(Permissions(first.path), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(ReadAll(first.path).find("\r\nMeasInterval 60\r\n"), std::string::npos);
+
+  // A name that is taken, even by a link planted there, is left alone.
+  const fs::path planted = folder / "elsewhere.txt";
+  fs::create_symlink(planted, folder / "SX010742-20250101T120000Z-2.txt");
+  const BackupOutcome second = KeepLoggerBackup(folder, *logger, noon);
+  ASSERT_EQ(second.error, "");
+  EXPECT_EQ(fs::path(second.path), folder / "SX010742-20250101T120000Z-3.txt");
+  EXPECT_FALSE(fs::exists(planted));
+  EXPECT_EQ(ReadAll(first.path), ReadAll(second.path));
+
+  const BackupOutcome missing = KeepLoggerBackup(folder / "missing", *logger, noon);
+  EXPECT_EQ(missing.path, "");
+  EXPECT_NE(missing.error.find("missing"), std::string::npos) << missing.error;
+}
+
+// The serial number of the last retrieve into this configuration, for the desktop's warning
+// when a send reaches another logger; a New or an Open forgets it, and a read into the logger
+// copy does not count.
+TEST_F(DocumentTest, RemembersTheSerialNumberOfTheLastRetrieve) {
+  logger.replies["?\r"] = "SN SX010742\r\nName Remote\r\n";
+  configuration.Lock()->pcLink.comPort = "COM2";
+  EXPECT_EQ(document.RetrievedSerial(), "");
+  ASSERT_TRUE(document.StartRetrieve());
+  ASSERT_EQ(document.WaitForJob().status, JobOk);
+  EXPECT_EQ(document.RetrievedSerial(), "SX010742");
+
+  logger.replies["?\r"] = "SN SX010999\r\n";
+  ASSERT_TRUE(document.StartRetrieveLoggerCopy());
+  ASSERT_EQ(document.WaitForJob().status, JobOk);
+  EXPECT_EQ(document.RetrievedSerial(), "SX010742");
+
+  ASSERT_TRUE(document.Save(folder / "site.txt"));
+  ASSERT_TRUE(document.Open(folder / "site.txt"));
+  EXPECT_EQ(document.RetrievedSerial(), "");
+  ASSERT_TRUE(document.StartRetrieve());
+  ASSERT_EQ(document.WaitForJob().status, JobOk);
+  EXPECT_EQ(document.RetrievedSerial(), "SX010999");
+  ASSERT_TRUE(document.OnNewDocument());
+  EXPECT_EQ(document.RetrievedSerial(), "");
+}
+
 // A host whose progress reports wait until the test opens the gate.
 class GatedHost : public RecordingHost {
  public:

@@ -1,7 +1,8 @@
 // The Logger menu against the emulated logger of the demo: the differences dialog, a preview
 // before Send, a send of the changes only, verification, and Send unchanged with both check
-// items off.
+// items off; and the cases strandix-cli runs too (tests/shared/compare_cases.h).
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -15,6 +16,8 @@
 #include "app/gui/DemoLogger.h"
 #include "document/SetupDocument.h"
 #include "logger-sim/LoggerSim.h"
+#include "script/ScriptParser.h"
+#include "shared/compare_cases.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/LoggerMenu.h"
 #include "ui/MainFrame.h"
@@ -56,6 +59,8 @@ struct DemoApp {
     }
     return true;
   }
+  // The Logger menu has seen its last job end (it takes jobs again).
+  bool menuIdle() { return !app.Document().IsBusy() && action("loggerSendChanges")->isEnabled(); }
   // The lines the logger received, without the bare "\r" and "Exit".
   std::vector<std::string> received() {
     std::vector<std::string> lines = logger().ReceivedLines();
@@ -82,6 +87,28 @@ QStringList Rows(QWidget* dialog) {
     }
   }
   return rows;
+}
+
+// The lines of a differences dialog as "Save As..." writes them, without the heading.
+QStringList DialogLines(QWidget* dialog) {
+  auto* differences = qobject_cast<DifferencesDialog*>(dialog);
+  if (!differences) return {"<not a differences dialog>"};
+  QStringList lines = differences->Text().split('\n', Qt::SkipEmptyParts);
+  lines.removeFirst();
+  return lines;
+}
+
+// The modal boxes seen so far, for a failure's message.
+QString Seen(const ModalCatcher& modals) {
+  QStringList seen;
+  for (const SeenModal& modal : modals.seen) seen << modal.title + ": " + modal.text;
+  return seen.join(" | ");
+}
+
+QStringList ToQt(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << QString::fromStdString(line);
+  return list;
 }
 
 }  // namespace
@@ -113,9 +140,9 @@ class LoggerMenuTest : public QObject {
   }
 
   void dialogGroupsByPageCountsAndSavesAsText() {
-    const std::vector<Difference> differences{{"System", "", "Name", "Name", "", "Summit"},
-                                              {"Analog", "AIN3", "MEASURE", "a/M", "0", "1"},
-                                              {"System", "", "MeasInterval", "MeasInterval", "60", "30"}};
+    const std::vector<Difference> differences{{"System", "", "Name", "Name", "", "Summit", "Name"},
+                                              {"Analog", "AIN3", "MEASURE", "a/M", "0", "1", "a 3"},
+                                              {"System", "", "MeasInterval", "MeasInterval", "60", "30", "MeasInterval"}};
     DifferencesDialog dialog(differences, "This document", "Logger", true);
     QCOMPARE(dialog.findChild<QLabel*>("differenceCount")->text(), QString("3 differences"));
     auto* tree = dialog.findChild<QTreeWidget*>("differences");
@@ -133,11 +160,138 @@ class LoggerMenuTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
              QString("This document -> Logger: 3 differences\nSystem / Name:  -> Summit\n"
-                     "Analog / AIN3 / MEASURE: 0 -> 1\nSystem / MeasInterval: 60 -> 30\n"));
+                     "Analog / AIN3 / MEASURE: off -> on\nSystem / MeasInterval: 60 -> 30\n"));
+    QCOMPARE(DifferencesDialog::WithTextSuffix("/tmp/list"), QString("/tmp/list.txt"));
+    QCOMPARE(DifferencesDialog::WithTextSuffix("/tmp/list.csv"), QString("/tmp/list.csv"));
 
     DifferencesDialog compareOnly(differences, "This document", "site.txt", false);
     QVERIFY(!compareOnly.findChild<QPushButton*>("send"));
     QVERIFY(compareOnly.findChild<QPushButton*>("close"));
+  }
+
+  // Codes as the page's captions, rows in natural order, read-only settings marked.
+  void dialogShowsCaptionsSortsNaturallyAndMarksReadOnly() {
+    const std::vector<Difference> differences{{"Analog", "AIN10", "RANGE", "a/G", "6", "1", "a 10"},
+                                              {"Analog", "AIN2", "MEASURE", "a/M", "1", "0", "a 2"},
+                                              {"Extra", "", "ReportServerType", "ReportServerType", "0", "1",
+                                               "ReportServerType"},
+                                              {"System", "", "Vref", "Vref", "2400.000", "2500.000", ""}};
+    DifferencesDialog dialog(differences, "This document", "Logger", false);
+    QCOMPARE(dialog.findChild<QLabel*>("differenceCount")->text(),
+             QString("4 differences (1 read-only: no send changes them)"));
+    QStringList rows = Rows(&dialog);
+    QVERIFY2(rows.contains("Analog|AIN10|RANGE|78|2500"), qPrintable(rows.join("\n")));
+    QVERIFY2(rows.contains("Extra||ReportServerType|UDP|TCPIP"), qPrintable(rows.join("\n")));
+    QVERIFY2(rows.contains("System||Vref (read-only)|2400.000|2500.000"), qPrintable(rows.join("\n")));
+    QVERIFY(dialog.Text().contains("System / Vref: 2400.000 -> 2500.000 (read-only)"));
+    auto* tree = dialog.findChild<QTreeWidget*>("differences");
+    tree->sortItems(0, Qt::AscendingOrder);
+    QTreeWidgetItem* analog = tree->topLevelItem(0);
+    QCOMPARE(analog->child(0)->text(0), QString("AIN2"));
+    QCOMPARE(analog->child(1)->text(0), QString("AIN10"));
+  }
+
+  // The cases strandix-cli runs too: Compare with Logger, the preview before Send and a send of
+  // the changes only with its verification agree with the command line on each.
+  void sharedCases_data() {
+    QTest::addColumn<int>("index");
+    const auto& cases = compare_cases::Cases();
+    for (std::size_t i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << static_cast<int>(i);
+  }
+
+  void sharedCases() {
+    QFETCH(int, index);
+    const compare_cases::CompareCase& c = compare_cases::Cases()[static_cast<std::size_t>(index)];
+    DemoApp demo;
+    QVERIFY(demo.started);
+    if (!c.loggerPassword.empty()) {
+      demo.logger().Configure([&c](LoggerSimSettings& s) { s.password = c.loggerPassword; });
+    }
+    for (const std::string& line : c.loggerHolds) QVERIFY(demo.logger().Hold(line));
+    // The document as the logger holds it (its password typed on the Extra page), then the
+    // file's lines.
+    demo.app.Document().Configuration().Lock()->settings.securePassword = c.loggerPassword;
+    QVERIFY(demo.retrieve());
+    {
+      auto config = demo.app.Document().Configuration().Lock();
+      for (const std::string& line : c.fileLines) ParseScript(line + "\r", *config);
+    }
+    demo.frame().Page(1)->PcCom()->setSystemTime()->setChecked(c.setSystemTime);
+    const QStringList differences = ToQt(c.differences);
+    ModalCatcher modals;
+
+    // Compare with Logger.
+    QStringList shown{"<none>"};
+    modals.answerDialog = [&shown](QWidget* dialog) {
+      shown = DialogLines(dialog);
+      qobject_cast<QDialog*>(dialog)->reject();
+    };
+    demo.action("loggerCompareLogger")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(modals.seen.size() == 1 && demo.menuIdle(), kJobTimeoutMs);
+    QCOMPARE(shown, differences);
+
+    // The preview before Send shows the same; "Cancel" writes nothing.
+    demo.action("loggerPreviewBeforeSend")->setChecked(true);
+    demo.logger().ClearReceivedLines();
+    shown = QStringList{"<none>"};
+    demo.send();
+    QTRY_VERIFY_WITH_TIMEOUT(modals.seen.size() == 2 && demo.menuIdle(), kJobTimeoutMs);
+    demo.action("loggerPreviewBeforeSend")->setChecked(false);
+    QCOMPARE(modals.seen[1].title, QString("Send"));
+    QCOMPARE(shown, differences);
+    QCOMPARE(compare_cases::WrittenAfterRead(demo.logger().ReceivedLines()), std::vector<std::string>{});
+
+    // Send Changes Only with Verify After Send.
+    demo.action("loggerVerifyAfterSend")->setChecked(true);
+    demo.logger().ClearReceivedLines();
+    shown = QStringList{"<none>"};
+    modals.answerDialog = [&shown](QWidget* dialog) {
+      shown = DialogLines(dialog);
+      QTest::mouseClick(dialog->findChild<QPushButton*>("send"), Qt::LeftButton);
+    };
+    demo.action("loggerSendChanges")->trigger();
+    const int expectedModals = c.written.empty() ? 3 : 4;  // the preview only when something is sent
+    QTRY_VERIFY2_WITH_TIMEOUT(modals.seen.size() == expectedModals && demo.menuIdle(),
+                              qPrintable(Seen(modals)), kJobTimeoutMs);
+    demo.action("loggerVerifyAfterSend")->setChecked(false);
+    QCOMPARE(compare_cases::WrittenAfterRead(demo.logger().ReceivedLines()), c.written);
+    if (c.written.empty()) {
+      QCOMPARE(modals.seen[2].title, QString("Send Changes Only"));
+      QVERIFY2(modals.seen[2].text.contains("nothing was sent"), qPrintable(modals.seen[2].text));
+      for (const QString& line : differences) QVERIFY2(modals.seen[2].text.contains(line), qPrintable(line));
+    } else {
+      QCOMPARE(modals.seen[2].title, QString("Send Changes Only"));
+      QCOMPARE(shown, differences);
+      QCOMPARE(modals.seen[3].title, QString("Verify After Send"));
+      QCOMPARE(modals.seen[3].text, QString::fromStdString(c.verification));
+    }
+  }
+
+  // The preview names the logger's serial number and the one this document was retrieved from,
+  // and warns when they differ.
+  void previewWarnsOfAnotherLogger() {
+    DemoApp demo;
+    QVERIFY(demo.started);
+    QVERIFY(demo.retrieve());
+    const std::string retrievedFrom = demo.logger().Settings().serialNumber;
+    demo.logger().Configure([](LoggerSimSettings& s) { s.serialNumber = "SX070001"; });
+    demo.app.Document().Configuration().Lock()->settings.name = "Summit";
+    ModalCatcher modals;
+    QString note;
+    bool cancelIsDefault = false;
+    modals.answerDialog = [&note, &cancelIsDefault](QWidget* dialog) {
+      if (auto* label = dialog->findChild<QLabel*>("differencesWarning")) note = label->text();
+      if (auto* cancel = dialog->findChild<QPushButton*>("cancel")) cancelIsDefault = cancel->isDefault();
+      qobject_cast<QDialog*>(dialog)->reject();
+    };
+    demo.action("loggerSendChanges")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(modals.seen.size() == 1 && demo.menuIdle(), kJobTimeoutMs);
+    QVERIFY2(note.contains("SX070001"), qPrintable(note));
+    QVERIFY2(note.contains(QString::fromStdString(retrievedFrom)), qPrintable(note));
+    QVERIFY2(note.contains("right logger"), qPrintable(note));
+    QVERIFY(cancelIsDefault);
+    const auto lines = demo.received();
+    QVERIFY(std::find(lines.begin(), lines.end(), "Name Summit") == lines.end());
   }
 
   void compareWithLoggerListsTheEditAndLeavesTheDocument() {
@@ -211,7 +365,7 @@ class LoggerMenuTest : public QObject {
     demo.app.Document().Configuration().Lock()->settings.name = "Summit";
     demo.send();
     QTRY_VERIFY_WITH_TIMEOUT(modals.seen.size() == 1, kJobTimeoutMs);
-    QCOMPARE(modals.seen[0].title, QString("Differences"));
+    QCOMPARE(modals.seen[0].title, QString("Send"));
     QVERIFY(demo.idle());
     const auto lines = demo.received();
     QVERIFY(std::find(lines.begin(), lines.end(), "Name Summit") == lines.end());
@@ -233,16 +387,21 @@ class LoggerMenuTest : public QObject {
     demo.action("loggerSendChanges")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(modals.seen.size() == 2, kJobTimeoutMs);
     QCOMPARE(modals.seen[1].title, QString("Verify After Send"));
-    QCOMPARE(modals.seen[1].text, QString("All 1 changes verified"));
+    QCOMPARE(modals.seen[1].text, QString("1 change verified"));
     QCOMPARE(demo.logger().ConfigValue("Name"), std::string("Summit"));
     std::vector<std::string> lines = demo.received();
-    // After the retrieve before it: only the changed line, the secure password and the framing.
+    // After the read before it: only the changed line, the secure password and the framing.
     const auto send = std::find(lines.begin(), lines.end(), "Name Summit");
     QVERIFY(send != lines.end());
     const auto end = std::find(send, lines.end(), "Exit");
     QCOMPARE(std::vector<std::string>(send, end),
-             (std::vector<std::string>{"Name Summit", "SecurePassword ", "SaveConfig", "SaveConfig"}));
+             (std::vector<std::string>{"Name Summit", "SecurePassword ", "SaveConfig"}));
     QVERIFY(demo.idle());
+    // The send and the read-back are one job with one transcript.
+    const std::string transcript = demo.app.Document().Link().GetTranscript().Text();
+    const std::size_t sent = transcript.find("Name Summit");
+    QVERIFY(sent != std::string::npos);
+    QVERIFY(transcript.find("Config1?", sent) != std::string::npos);
     demo.action("loggerVerifyAfterSend")->setChecked(false);
   }
 

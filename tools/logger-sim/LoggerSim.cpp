@@ -150,6 +150,11 @@ std::string LoggerSimulator::ConfigValue(const std::string& keyword) const {
   return store_.Value(keyword);
 }
 
+bool LoggerSimulator::Hold(const std::string& line) {
+  std::lock_guard lock(mutex_);
+  return store_.Apply(line);
+}
+
 std::string LoggerSimulator::ConfigChannelLine(char table, int row) const {
   std::lock_guard lock(mutex_);
   return store_.ChannelLine(table, row);

@@ -108,6 +108,9 @@ class LoggerSimulator {
   // The kept configuration.
   std::string ConfigValue(const std::string& keyword) const;
   std::string ConfigChannelLine(char table, int row) const;
+  // Keeps a keyword or channel line as if it had been sent (a test's starting state); false as
+  // LoggerConfigStore::Apply.
+  bool Hold(const std::string& line);
 
   bool InServiceMode() const;
   std::uint32_t LineRate() const;

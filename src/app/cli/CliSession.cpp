@@ -79,6 +79,14 @@ std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& opti
   return port;
 }
 
+void AddExpectSerialOption(CLI::App& command, std::string& serialNumber, const std::string& help) {
+  command.add_option("--expect-serial", serialNumber, help)
+      ->option_text("SN")
+      ->check([](const std::string& value) {
+        return value.empty() ? std::string("expects a serial number, not an empty text") : std::string();
+      });
+}
+
 void AddTranscriptOption(CLI::App& command, std::string& path) {
   command.add_option("--transcript", path,
                      "Write what was sent to and read from the logger to FILE (passwords masked), "

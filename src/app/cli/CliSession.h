@@ -35,6 +35,8 @@ std::optional<int> CheckLinkOptions(CliContext& context, const LinkOptions& opti
 // What COM portNumber opens in this run, for messages: device when given, else the port's
 // device (PortNames.h), else "COMn" when the number names none.
 std::string DeviceName(int portNumber, const std::string& device);
+// --expect-serial SN of send and diff (an empty SN is refused while the command line is read).
+void AddExpectSerialOption(CLI::App& command, std::string& serialNumber, const std::string& help);
 // --transcript FILE of the device commands and live.
 void AddTranscriptOption(CLI::App& command, std::string& path);
 

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -28,8 +30,10 @@ struct DeviceOptions {
   bool setSystemTime = false;
   bool setTime = false;
   bool yes = false;       // --yes: the destructive jobs run without asking
-  bool changesOnly = false;  // send: retrieve first and send only what differs
-  bool verify = false;       // send: retrieve afterwards and compare with what was sent
+  bool changesOnly = false;  // send: read first and send only what differs
+  bool verify = false;       // send: read back afterwards and compare with what was sent
+  std::string backup;        // send --backup DIR: keep what the logger held there first
+  std::string expectSerial;  // send --expect-serial SN: refuse a logger with another serial number
 };
 
 enum class Job { Retrieve, Send, SetDefault, DeleteMemory };
@@ -77,56 +81,73 @@ bool Confirmed(CliContext& context, const DeviceOptions& options, Job job) {
   return false;
 }
 
-// Reads the logger into the document's logger copy; false, with the exit status of the job, when
-// the retrieve fails.
-bool RetrieveLoggerCopy(CliContext& context, CVantrelSetupDoc& document) {
-  document.StartRetrieveLoggerCopy();
-  const JobResult result = document.WaitForJob();
-  if (result.status == JobOk) return true;
-  context.exitStatus = result.status;
-  return false;
+std::string Count(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// send --changes-only and --verify: a retrieve before the send (only what differs is sent) and
-// one after it (what the logger did not take is listed, exit status 4).
-void RunCheckedSend(CliContext& context, const DeviceOptions& options, CliSession& session) {
-  CVantrelSetupDoc& document = session.Document();
-  const LoggerConfiguration sent = *session.Configuration().Lock();
-  std::size_t changes = 0;
-  JobResult result;
-  if (options.changesOnly) {
-    if (!RetrieveLoggerCopy(context, document)) return;
-    const LoggerConfiguration before = *document.LoggerCopy().Lock();
-    changes = CompareConfigurations(sent, before).size();
-    context.err << "strandix-cli: " << changes << (changes == 1 ? " change" : " changes") << " to send\n";
-    // Nothing to change and no clock to set: the logger is left alone, as the desktop leaves it,
-    // rather than rewriting its stored configuration with what it already holds.
-    if (changes == 0 && !options.setTime && !options.setSystemTime) {
-      context.err << "strandix-cli: the logger already holds this configuration; nothing was sent\n";
-      return;
-    }
-    document.StartSendChanges(before);
-  } else {
-    document.StartSend();
+// What the read at the start of a send of the changes only found, on standard error.
+void ReportChanges(CliContext& context, const JobResult& result) {
+  const std::size_t changes = SendableDifferences(result.differences).size();
+  const std::size_t readOnly = result.differences.size() - changes;
+  context.err << "strandix-cli: " << Count(changes, "change", "changes") << " to send";
+  if (readOnly > 0) context.err << " (" << Count(readOnly, "read-only setting differs", "read-only settings differ") << ")";
+  context.err << '\n';
+  if (result.nothingToSend) {
+    context.err << "strandix-cli: the logger already holds every setting a send carries; nothing was sent\n";
   }
-  result = document.WaitForJob();
+}
+
+// send with --changes-only, --verify, --backup or --expect-serial: one job that reads the logger
+// first where any of them needs it, writes in the same service session, and reads the logger
+// back after with --verify.
+void RunSendSession(CliContext& context, const DeviceOptions& options, CliSession& session) {
+  SendSession send;
+  send.changesOnly = options.changesOnly;
+  send.verify = options.verify;
+  send.expectSerial = options.expectSerial;
+  if (!options.backup.empty()) {
+    const std::filesystem::path folder = options.backup;
+    send.keepBackup = [folder](const LoggerConfiguration& logger) {
+      return KeepLoggerBackup(folder, logger, std::time(nullptr));
+    };
+  }
+  CVantrelSetupDoc& document = session.Document();
+  document.StartSendSession(std::move(send));
+  const JobResult result = document.WaitForJob();
+  if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << '\n';
   if (result.status != JobOk) {
     context.exitStatus = result.status;
     return;
   }
+  if (options.changesOnly) ReportChanges(context, result);
+  if (result.nothingToSend) {
+    if (options.verify) context.out << "Nothing to send\n";
+    return;
+  }
   if (!result.failedCommands.empty()) context.exitStatus = kExitUnconfirmedLines;
-  if (!options.verify) return;
-  if (!options.changesOnly) changes = static_cast<std::size_t>(result.settingLinesSent);
-  if (!RetrieveLoggerCopy(context, document)) return;
-  const std::vector<Difference> notTaken = CompareConfigurations(sent, *document.LoggerCopy().Lock());
-  context.out << VerificationReport(changes, notTaken) << '\n';
-  if (!notTaken.empty()) context.exitStatus = kExitNotVerified;
+  if (!result.verified) return;
+  context.out << VerificationReport(result.changes, result.notTaken) << '\n';
+  if (!result.notTaken.empty()) context.exitStatus = kExitNotVerified;
+}
+
+// --backup DIR names a folder that exists: checked before the logger is touched.
+bool BackupFolderUsable(CliContext& context, const std::string& folder) {
+  if (folder.empty()) return true;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (std::filesystem::is_directory(status)) return true;
+  const std::string reason = status.type() == std::filesystem::file_type::not_found ? "no such folder"
+                             : error                                                ? error.message()
+                                                                                    : "not a folder";
+  context.Fail(kExitUsage, "--backup " + folder + ": " + reason + "; nothing was sent");
+  return false;
 }
 
 void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job) {
   const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
   if (!portNumber) return;
   if (!Confirmed(context, options, job)) return;
+  if (!BackupFolderUsable(context, options.backup)) return;
 
   CliSession session(context, *portNumber, options.link.device);
   session.StopOnSignals();
@@ -138,8 +159,9 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
     config->pcLink.setTime = options.setTime ? 1 : 0;
   }
 
-  if (job == Job::Send && (options.changesOnly || options.verify)) {
-    RunCheckedSend(context, options, session);
+  if (job == Job::Send &&
+      (options.changesOnly || options.verify || !options.backup.empty() || !options.expectSerial.empty())) {
+    RunSendSession(context, options, session);
     session.WriteTranscript(options.transcript);
     return;
   }
@@ -187,9 +209,17 @@ CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name,
     command->add_flag("--set-system-time", options->setSystemTime, "Set the logger's clock from the PC's");
     command->add_flag("--set-time", options->setTime, "Set the logger's clock from the file's date and time");
     command->add_flag("--changes-only", options->changesOnly,
-                      "Retrieve first and send only the settings that differ from the logger's");
+                      "Read the logger first and send only the settings that differ from its own, in the "
+                      "same session; nothing when none differs");
     command->add_flag("--verify", options->verify,
-                      "Retrieve afterwards and list the settings the logger did not take (exit status 4)");
+                      "Read the logger back afterwards and list the settings it did not take (exit status 4)");
+    command->add_option("--backup", options->backup,
+                        "Read the logger first and keep what it holds as DIR/<serial>-<UTC time>.txt before "
+                        "anything is written; prints \"Backup: PATH\"")
+        ->option_text("DIR");
+    AddExpectSerialOption(*command, options->expectSerial,
+                          "Read the logger first and send nothing when it reports another serial number "
+                          "(exit status 9)");
   }
   command->callback([&context, options, job] { RunDeviceCommand(context, *options, job); });
   return command;
