@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "app/cli/Cli.h"
@@ -48,10 +49,20 @@ TEST(CliNetworkTest, DoctorChecksTheServerAndTalksThroughIt) {
 
   for (const std::string& url : {server.Rfc2217Url(), server.RawUrl()}) {
     const char* argv[] = {"strandix-cli", "doctor", "--port", "COM9", "--device", url.c_str(), "--talk"};
-    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunCli(7, argv, in, out, err), kExitSuccess) << out.str() << err.str();
+    // ser2net lets go of its device a moment after the previous connection closed; until then
+    // it turns a new connection away, which the doctor rightly reports.
+    int status = kExitSuccess;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    do {
+      std::istringstream in;
+      out.str("");
+      err.str("");
+      status = RunCli(7, argv, in, out, err);
+    } while (out.str().find("used by another connection") != std::string::npos &&
+             std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(status, kExitSuccess) << out.str() << err.str();
     const bool rfc2217 = url == server.Rfc2217Url();
     if (rfc2217) {
       EXPECT_NE(out.str().find("OK   the server takes line settings (RFC 2217); its port runs at 115200 baud now\n"),
