@@ -83,13 +83,16 @@ for page in "$cli_root"/usr/share/man/man1/*.1.gz "$gui_root"/usr/share/man/man1
   gzip -t "$page" 2>/dev/null || fail "$(basename "$page") is not gzip-compressed"
   warnings="$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)"
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
-  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "$(basename "$page") does not render"
+  grep -q "^NAME" <<<"$(MANWIDTH=80 man -l "$page" 2>/dev/null)" || fail "$(basename "$page") does not render"
 done
 
 # The installed collection, as Ansible finds it there.
 if command -v ansible-doc >/dev/null; then
-  ANSIBLE_COLLECTIONS_PATH="$share/ansible/collections" ansible-doc strandix.logger.config 2>&1 |
-    grep -q "^> STRANDIX.LOGGER.CONFIG" || fail "ansible-doc of the installed strandix.logger.config"
+  # Read whole before the search: grep -q stops at the first match, and under pipefail the
+  # writer's broken pipe would count as a failure.
+  doc="$(ANSIBLE_COLLECTIONS_PATH="$share/ansible/collections" ansible-doc strandix.logger.config 2>&1 || true)"
+  grep -q "^> STRANDIX.LOGGER.CONFIG" <<<"$doc" ||
+    fail "ansible-doc of the installed strandix.logger.config: $(head -c 2000 <<<"$doc")"
 fi
 
 # The completion, as bash runs it for "strandix-cli ret<TAB>" and "strandix-cli retrieve --ba<TAB>".

@@ -25,25 +25,26 @@ grep -q "strandix-cli (= $version)" <<<"$gui_depends" || fail "strandix-setup do
 grep -qi 'libqt6widgets' <<<"$gui_depends" || fail "strandix-setup does not depend on the Qt libraries"
 
 files_of() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's#^\./##' | sort; }
-both="$(comm -12 <(files_of "$cli") <(files_of "$gui"))"
+cli_files="$(files_of "$cli")" gui_files="$(files_of "$gui")"
+both="$(comm -12 <(echo "$cli_files") <(echo "$gui_files"))"
 [ -z "$both" ] || fail "in both packages: $both"
 for file in usr/bin/strandix-cli usr/bin/strandix-logger-sim usr/lib/udev/rules.d/60-strandix-serial.rules \
             usr/share/doc/strandix-cli/README.Debian usr/share/man/man1/strandix-cli.1.gz; do
-  files_of "$cli" | grep -qx "$file" || fail "not in strandix-cli: /$file"
+  grep -qx "$file" <<<"$cli_files" || fail "not in strandix-cli: /$file"
 done
 for file in usr/bin/strandix-setup usr/share/man/man1/strandix-setup.1.gz \
             usr/share/applications/org.strandix.StrandixSetup.desktop; do
-  files_of "$gui" | grep -qx "$file" || fail "not in strandix-setup: /$file"
+  grep -qx "$file" <<<"$gui_files" || fail "not in strandix-setup: /$file"
 done
 
 # Unpacked into a staging root, the programs start (their libraries are this machine's).
 dpkg-deb -x "$cli" "$staging"
 dpkg-deb -x "$gui" "$staging"
-"$staging/usr/bin/strandix-cli" --version | grep -q "^strandix-cli " || fail "strandix-cli --version"
-"$staging/usr/bin/strandix-logger-sim" --version | grep -q "^strandix-logger-sim " || fail "strandix-logger-sim --version"
-QT_QPA_PLATFORM=offscreen "$staging/usr/bin/strandix-setup" --version | grep -q "StrandixSetup\|strandix-setup" ||
+grep -q "^strandix-cli " <<<"$("$staging/usr/bin/strandix-cli" --version)" || fail "strandix-cli --version"
+grep -q "^strandix-logger-sim " <<<"$("$staging/usr/bin/strandix-logger-sim" --version)" || fail "strandix-logger-sim --version"
+grep -q "StrandixSetup\|strandix-setup" <<<"$(QT_QPA_PLATFORM=offscreen "$staging/usr/bin/strandix-setup" --version)" ||
   fail "strandix-setup --version"
-"$staging/usr/bin/strandix-cli" new | grep -q . || fail "strandix-cli new"
+grep -q . <<<"$("$staging/usr/bin/strandix-cli" new)" || fail "strandix-cli new"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures package check(s) failed" >&2
