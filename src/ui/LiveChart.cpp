@@ -442,7 +442,17 @@ void CLiveChart::OnTimeRangeChanged() {
     const QSignalBlocker quiet(follow_);
     follow_->setChecked(false);
   }
-  Reload();
+  // Qt Charts reports the change while it is still walking the lines of the chart (a zoom or a
+  // scroll goes through every line's range): the lines are made anew once it is done.
+  if (reloadPending_) return;
+  reloadPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        reloadPending_ = false;
+        Reload();
+      },
+      Qt::QueuedConnection);
 }
 
 void CLiveChart::ShowTip(int column, const QPointF& point, bool entered) {

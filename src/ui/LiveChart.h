@@ -68,7 +68,8 @@ class CLiveChart : public QWidget {
   void BuildControls();
   void ClearLines();
   void ClearColumns();
-  // Makes the lines anew from the history for the visible range.
+  // Makes the lines anew from the history for the visible range. Never from inside a signal of
+  // the chart or its axes: Qt Charts may still be using the lines it would delete.
   void Reload();
   void AppendPoint(Column& column, int index, qint64 time, double value);
   void DropPointsBefore(qint64 time);
@@ -98,6 +99,7 @@ class CLiveChart : public QWidget {
   int windowMinutes_ = 5;
   bool following_ = true;
   bool settingRange_ = false;  // the chart itself moves the time axis
+  bool reloadPending_ = false;  // the user moved the time axis; the lines follow shortly
   qint64 rangeFrom_ = 0;
   qint64 rangeTo_ = 0;
 };

@@ -1,6 +1,8 @@
 // The live page against the emulated logger on a pseudo-terminal, through the real serial code:
 // rows from "Default" and "CSV" lines, several blanks, fewer values than columns, a line split
 // across reads, failures, and leaving the page; the chart of the values, and recording to CSV.
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -14,12 +16,15 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "device/DeviceLink.h"
@@ -102,6 +107,50 @@ QString FileText(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
 }
+
+// A chart of three columns on screen, one row a second from 10:00:00, following the newest row.
+struct ShownChart {
+  ShownChart() {
+    chart.SetColumns({"TEMP", "PRESS", "HUM"});
+    chart.resize(900, 500);
+    chart.show();
+    for (int i = 0; i < 30; ++i) AddRow();
+  }
+  void AddRow() {
+    const QDateTime at = start.addSecs(rows++);
+    chart.AddRow({at.toString("dd.MM.yyyy").toStdString(), at.toString("HH:mm:ss").toStdString(),
+                  {std::to_string(20 + rows % 5), std::to_string(1000 + rows % 3), std::to_string(rows % 7)}});
+  }
+  QChartView* view() const { return chart.findChild<QChartView*>("liveChartView"); }
+  // A point of the plot area, at the fractions x and y of its width and height, in the view.
+  QPoint InPlot(double x, double y) const {
+    const QRectF plot = chart.Chart()->plotArea();
+    return view()->mapFromScene(chart.Chart()->mapToScene(
+        QPointF(plot.left() + x * plot.width(), plot.top() + y * plot.height())));
+  }
+  // True when the lines hold exactly the rows of the history inside the time axis' range.
+  bool LinesShowTheVisibleRows() const {
+    const qint64 from = chart.TimeAxis()->min().toMSecsSinceEpoch();
+    const qint64 to = chart.TimeAxis()->max().toMSecsSinceEpoch();
+    qsizetype expected = 0;
+    for (std::size_t row = 0; row < chart.Data().Size(); ++row) {
+      const qint64 time = chart.Data().TimeAt(row);
+      if (time >= from && time <= to) ++expected;
+    }
+    for (int column = 0; column < 3; ++column) {
+      const QList<QPointF> points = Points(&chart, column);
+      if (points.size() != expected) return false;
+      for (const QPointF& point : points) {
+        if (point.x() < qreal(from) || point.x() > qreal(to)) return false;
+      }
+    }
+    return true;
+  }
+
+  const QDateTime start{QDate(2024, 3, 15), QTime(10, 0, 0)};
+  int rows = 0;
+  CLiveChart chart;
+};
 
 }  // namespace
 
@@ -353,13 +402,94 @@ class LiveViewTest : public QObject {
     const qint64 earlier = start.addSecs(600).toMSecsSinceEpoch();
     chart.TimeAxis()->setRange(QDateTime::fromMSecsSinceEpoch(earlier), QDateTime::fromMSecsSinceEpoch(earlier + 30'000));
     QVERIFY(!chart.Following());
-    QCOMPARE(Points(&chart, 0).size(), 31);
+    QTRY_COMPARE(Points(&chart, 0).size(), 31);
     QCOMPARE(qint64(Points(&chart, 0).first().x()), earlier);
     chart.AddRow({"15.03.2024", "10:50:00", {"1"}});
     QCOMPARE(Points(&chart, 0).size(), 31);  // a new row outside the view leaves it as it is
     chart.findChild<QCheckBox*>("chartFollow")->click();
     QVERIFY(chart.Following());
     QCOMPARE(qint64(Points(&chart, 0).last().x()), start.addSecs(3000).toMSecsSinceEpoch());
+  }
+
+  // Zooming and panning change the time axis from inside Qt Charts' own handling of the gesture;
+  // the lines follow once that handling is over, while rows keep arriving.
+  void theUserCanZoomAndPanWhileRowsArrive_data() {
+    QTest::addColumn<QString>("gesture");
+    for (const char* gesture : {"left drag", "right click", "wheel in", "wheel out", "arrow keys", "plus and minus",
+                                "middle drag"}) {
+      QTest::newRow(gesture) << QString(gesture);
+    }
+  }
+  void theUserCanZoomAndPanWhileRowsArrive() {
+    QFETCH(QString, gesture);
+    ShownChart shown;
+    QChartView* view = shown.view();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.chart));
+    QWidget* surface = view->viewport();
+    // Qt Charts walks the lines' ranges while it handles a gesture: none of them may go away
+    // before the handling is over.
+    bool linesKept = true;
+    const auto during = [&](const std::function<void()>& step) {
+      QList<QPointer<QLineSeries>> lines;
+      for (int column = 0; column < 3; ++column) {
+        for (QLineSeries* segment : shown.chart.Segments(column)) lines << segment;
+      }
+      step();
+      for (const QPointer<QLineSeries>& line : lines) linesKept = linesKept && !line.isNull();
+    };
+    const auto wheel = [&](int delta) {
+      during([&] {
+        QWheelEvent event(shown.InPlot(0.5, 0.5), surface->mapToGlobal(shown.InPlot(0.5, 0.5)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &event);
+      });
+    };
+    const auto key = [&](Qt::Key pressed) { during([&] { QTest::keyClick(view, pressed); }); };
+    const auto mouse = [&](QTest::MouseAction action, Qt::MouseButton button, QPoint at) {
+      during([&] {
+        if (action == QTest::MouseMove) {
+          QTest::mouseMove(surface, at);
+        } else {
+          QTest::mouseEvent(action, surface, button, Qt::NoModifier, at);
+        }
+      });
+    };
+    if (gesture == "left drag") {
+      mouse(QTest::MousePress, Qt::LeftButton, shown.InPlot(0.3, 0.5));
+      mouse(QTest::MouseMove, Qt::LeftButton, shown.InPlot(0.5, 0.5));
+      mouse(QTest::MouseMove, Qt::LeftButton, shown.InPlot(0.95, 0.5));
+      mouse(QTest::MouseRelease, Qt::LeftButton, shown.InPlot(0.95, 0.5));
+    } else if (gesture == "right click") {
+      mouse(QTest::MouseClick, Qt::RightButton, shown.InPlot(0.5, 0.5));
+    } else if (gesture == "wheel in") {
+      wheel(120);
+    } else if (gesture == "wheel out") {
+      wheel(-120);
+    } else if (gesture == "arrow keys") {
+      key(Qt::Key_Left);
+      shown.AddRow();
+      key(Qt::Key_Right);
+    } else if (gesture == "plus and minus") {
+      key(Qt::Key_Plus);
+      shown.AddRow();
+      key(Qt::Key_Minus);
+    } else {
+      mouse(QTest::MousePress, Qt::MiddleButton, shown.InPlot(0.6, 0.5));
+      mouse(QTest::MouseMove, Qt::MiddleButton, shown.InPlot(0.4, 0.5));
+      shown.AddRow();
+      mouse(QTest::MouseMove, Qt::MiddleButton, shown.InPlot(0.3, 0.5));
+      mouse(QTest::MouseRelease, Qt::MiddleButton, shown.InPlot(0.3, 0.5));
+    }
+    QVERIFY(linesKept);
+    QVERIFY(!shown.chart.Following());
+    for (int i = 0; i < 5; ++i) shown.AddRow();
+    QTRY_VERIFY(shown.LinesShowTheVisibleRows());
+    // "Follow latest" brings the newest rows back.
+    shown.chart.findChild<QCheckBox*>("chartFollow")->click();
+    shown.AddRow();
+    QTRY_VERIFY(shown.LinesShowTheVisibleRows());
+    QCOMPARE(qint64(Points(&shown.chart, 0).last().x()), shown.start.addSecs(shown.rows - 1).toMSecsSinceEpoch());
   }
 
   void eachSeriesCanHaveItsOwnAxis() {
