@@ -249,6 +249,41 @@ class MainFrameTest : public QObject {
     QCOMPARE(config->pcLink.comPort, std::string("COM2"));
   }
 
+  // A field that does not convert keeps the job from starting: it would go out with the field's
+  // old value while the page shows another. Once the field is put right, the job starts.
+  void aFieldThatDoesNotConvertStopsTheJob_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("job");
+    QTest::newRow("Send") << 7 << "send" << int(JobKind::Send);
+    QTest::newRow("Retrieve") << 7 << "retrieve" << int(JobKind::Retrieve);
+    QTest::newRow("Set Default Config") << 7 << "setDefault" << int(JobKind::SetDefault);
+    QTest::newRow("Delete Internal Memory") << 10 << "deleteMemory" << int(JobKind::DeleteMemory);
+  }
+  void aFieldThatDoesNotConvertStopsTheJob() {
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    QFETCH(int, job);
+    FrameFixture f;
+    f.frame->SwitchPage(page);
+    CPageView* front = f.frame->Page(page);
+    // A field of another page: nothing here binds it again.
+    QLineEdit* number = AddNumberBox(front, BindInt32, FIELD(settings.timeZone));
+    number->setText("abc");
+    auto* press = front->findChild<QPushButton*>(button);
+    QVERIFY(press);
+    QTest::mouseClick(press, Qt::LeftButton);
+    QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer."});
+    QVERIFY(f.document.jobs.empty());
+    QCOMPARE(f.frame->focusWidget(), number);
+    QCOMPARE(number->text(), QString("abc"));
+
+    number->setText("120");
+    QTest::mouseClick(press, Qt::LeftButton);
+    QCOMPARE(f.document.jobs, std::vector<JobKind>{JobKind(job)});
+    QCOMPARE(f.document.Configuration().Lock()->settings.timeZone, 120);
+  }
+
   void progressGoesToThePageInFront() {
     FrameFixture f;
     f.frame->ReportProgress(40);
