@@ -345,8 +345,8 @@ bool CMainFrame::ConfirmDestructiveJob(JobKind job, const QString& port) {
   QString action;
   if (job == JobKind::SetDefault) {
     question = tr("Set the logger on %1 to its default configuration?").arg(port);
-    effect = tr("Every setting of the logger is replaced by its default value. "
-                "The configuration shown here is not changed.");
+    effect = tr("Every setting of the logger is replaced by its default value. The settings the logger "
+                "reports back then replace those shown here; the others keep their values.");
     action = tr("Set Default Config");
   } else if (job == JobKind::DeleteMemory) {
     question = tr("Delete the internal memory of the logger on %1?").arg(port);
@@ -372,7 +372,11 @@ void CMainFrame::StartJob(JobKind job) {
   if (!ConfirmDestructiveJob(job, port)) return;
   if (job == JobKind::Send && loggerMenu_->TakesOverSend()) return loggerMenu_->Send();
   if (!document_.StartJob(job)) return;  // refused silently: a job or the live reader runs
-  job_ = RunningJob{job, port, {}};
+  job_ = RunningJob{job, port, {}, {}};
+  // Set Default reads the logger's reply into the tables, also when it fails halfway.
+  if (job == JobKind::SetDefault) {
+    job_->before = std::make_shared<const LoggerConfiguration>(*Configuration().Lock());
+  }
   job_->clock.start();
   jobWatch_->start();
   EnableJobControls(false);
@@ -430,6 +434,8 @@ void CMainFrame::FinishJob(const JobResult& result) {
   // The configuration now holds what the logger gave (retrieve), or the logger no longer holds
   // what the document shows (set default): either way it differs from the file.
   if (succeeded && (job.kind == JobKind::Retrieve || job.kind == JobKind::SetDefault)) {
+    SetModified(true);
+  } else if (job.before && *job.before != *Configuration().Lock()) {
     SetModified(true);
   }
   ClearProgressBars();

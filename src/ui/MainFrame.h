@@ -28,6 +28,7 @@ class CPageView;
 class FrameDocument;
 class LoggerMenu;
 struct JobResult;
+struct LoggerConfiguration;
 
 inline constexpr int kPageCount = 10;
 inline constexpr int kRecentFiles = 4;
@@ -190,6 +191,8 @@ class CMainFrame : public QMainWindow, public PageHost {
     JobKind kind;
     QString port;
     QElapsedTimer clock;
+    // The configuration as the job found it, for a job that may change it even when it fails.
+    std::shared_ptr<const LoggerConfiguration> before;
   };
   std::optional<RunningJob> job_;
   bool menuJob_ = false;

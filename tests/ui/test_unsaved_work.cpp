@@ -222,6 +222,35 @@ class UnsavedWorkTest : public QObject {
     QTest::qWait(120);
     QCOMPARE(f.frame->IsModified(), marked);
   }
+
+  // Set Default Config reads the logger's reply into the document: the question says so, and the
+  // document counts as changed afterwards, also when the job failed after part of the reply.
+  void setDefaultSaysAndMarksThatTheDocumentChanges_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("replied");
+    QTest::newRow("done") << int(JobOk) << true;
+    QTest::newRow("failed after part of the reply") << int(JobNoResponse) << true;
+    QTest::newRow("failed without a reply") << int(JobNoResponse) << false;
+  }
+  void setDefaultSaysAndMarksThatTheDocumentChanges() {
+    QFETCH(int, status);
+    QFETCH(bool, replied);
+    FrameFixture f;
+    f.document.acceptJobs = true;
+    f.document.lastResult.status = status;
+    f.frame->StartJob(JobKind::SetDefault);
+    QCOMPARE(f.modals.seen.size(), 1);
+    QCOMPARE(f.modals.seen[0].informativeText,
+             QString("Every setting of the logger is replaced by its default value. The settings the logger "
+                     "reports back then replace those shown here; the others keep their values."));
+    QVERIFY(f.document.running);
+    if (replied) f.document.Configuration().Lock()->settings.measInterval = 60;
+    f.document.running = false;
+    const bool marked = status == int(JobOk) || replied;
+    QTRY_COMPARE(f.frame->IsModified(), marked);
+    QTRY_VERIFY(!f.frame->JobRunning());
+    QCOMPARE(f.frame->IsModified(), marked);
+  }
 };
 
 QTEST_MAIN(UnsavedWorkTest)

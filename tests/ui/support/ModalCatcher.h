@@ -20,6 +20,7 @@ struct SeenModal {
   int icon = 0;  // QMessageBox::Icon, 0 for other dialogs
   Qt::WindowModality modality = Qt::ApplicationModal;
   int defaultButton = 0;  // QMessageBox::StandardButton of the default button, 0 for none
+  QString informativeText;
 };
 
 class ModalCatcher : public QObject {
