@@ -30,7 +30,8 @@ void ModalCatcher::Poll() {
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     QAbstractButton* preset = box->defaultButton();
     seen.append({box->windowTitle(), box->text(), box->detailedText(), int(box->icon()),
-                 box->windowModality(), preset ? int(box->standardButton(preset)) : 0, box->informativeText()});
+                 box->windowModality(), preset ? int(box->standardButton(preset)) : 0, box->informativeText(),
+                 box->parentWidget() ? box->parentWidget()->window()->objectName() : QString()});
     box->done(answerBox ? answerBox(seen.last()) : int(QMessageBox::Ok));
     return;
   }
