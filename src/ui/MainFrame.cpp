@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -31,6 +32,7 @@
 #include "ui/AboutDlg.h"
 #include "ui/DiagnoseDialog.h"
 #include "ui/TranscriptWindow.h"
+#include "ui/WindowPlacement.h"
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/EwsView.h"
@@ -92,7 +94,7 @@ QString WithExtension(QString path) {
 CMainFrame::CMainFrame(FrameDocument& document, QWidget* parent)
     : QMainWindow(parent), document_(document) {
   setObjectName("mainFrame");
-  resize(1024, 600);
+  resize(kFirstWindowSize);  // until it is shown, where the frame and the screen are known
   stack_ = new QStackedWidget;
   setCentralWidget(stack_);
   CreateMenus();
@@ -496,7 +498,34 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
     // the pass to end.
     painted_ = true;
     QTimer::singleShot(0, this, &CMainFrame::firstPainted);
+    // A window manager frames the window once it is on screen: fit it again with that frame.
+    QTimer::singleShot(0, this, [this] {
+      if (FrameMargins() != placedMargins_) PlaceInScreen();
+    });
   }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    PlaceInScreen();
+  }
+}
+
+QMargins CMainFrame::FrameMargins() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+void CMainFrame::PlaceInScreen() {
+  placedMargins_ = FrameMargins();
+  if (isMaximized() || isFullScreen() || screen() == nullptr) return;
+  const QRect frame = geometryRestored_ ? frameGeometry() : QRect(frameGeometry().topLeft(), kFirstWindowSize);
+  const QRect fitted = FitIntoArea(frame, screen()->availableGeometry(), placedMargins_);
+  if (fitted != geometry()) setGeometry(fitted);
 }
 
 void CMainFrame::FinishStartUp() {
@@ -633,7 +662,7 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::RestoreWindowState() {
   QSettings settings;
   settings.beginGroup(kWindowGroup);
-  restoreGeometry(settings.value("geometry").toByteArray());
+  geometryRestored_ = restoreGeometry(settings.value("geometry").toByteArray());
   restoreState(settings.value("state").toByteArray());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
 #include <QStringList>
 
 #include <array>
@@ -114,6 +115,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreatePages();
@@ -137,6 +139,10 @@ class CMainFrame : public QMainWindow, public PageHost {
   void LoadRecentFiles();
   // Window geometry and toolbar position, kept in the settings store between runs.
   void RestoreWindowState();
+  // Fits the window, frame included, into the screen's free area: at its first size on a first
+  // run, at the kept size otherwise.
+  void PlaceInScreen();
+  QMargins FrameMargins() const;
   void SaveWindowState() const;
   void SaveRecentFiles() const;
   void OnFileNew();
@@ -173,6 +179,10 @@ class CMainFrame : public QMainWindow, public PageHost {
   bool pagesInitialised_ = false;
   bool probePending_ = false;
   bool painted_ = false;
+  bool geometryRestored_ = false;
+  bool placed_ = false;
+  // The frame the window was placed with; a window manager may add its frame only later.
+  QMargins placedMargins_;
   CPageView* current_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   std::array<QAction*, kPageCount> pageActions_{};

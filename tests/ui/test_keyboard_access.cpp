@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
+#include <QSettings>
 #include <QtTest>
 
 #include "ui/support/FrameFixture.h"
@@ -98,13 +99,13 @@ class KeyboardAccessTest : public QObject {
   void geometryIsKeptBetweenRuns() {
     {
       FrameFixture f;
-      f.frame->resize(900, 560);
+      f.frame->resize(700, 560);  // within the offscreen screen: a larger window is fitted into it
       QVERIFY(f.frame->close());
     }
     FrameFixture again;
-    QCOMPARE(again.frame->size(), QSize(900, 560));
-    again.frame->resize(1024, 600);
+    QCOMPARE(again.frame->size(), QSize(700, 560));
     QVERIFY(again.frame->close());
+    QSettings().remove(QStringLiteral("Main Window/geometry"));  // the next window opens at its first size
   }
 
   void toolbarPlaceIsKeptBetweenRuns() {

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QtTest>
@@ -18,6 +20,7 @@
 #include "ui/DigitalView.h"
 #include "ui/PasswordRequired.h"
 #include "ui/PcComPanel.h"
+#include "ui/WindowPlacement.h"
 
 using namespace strandix;
 using namespace strandix::test;
@@ -47,8 +50,50 @@ class MainFrameTest : public QObject {
     QVERIFY(f.frame->Page(1)->isVisible());
     QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled[*]"));
     QCOMPARE(f.frame->statusBar()->currentMessage(), QString("Ready"));
-    QCOMPARE(f.frame->size(), QSize(1024, 600));
     QCOMPARE(f.frame->PageCount(), 10);
+  }
+
+  // 1024 x 600 with the frame, cut down to the free area of the screen and moved into it.
+  void aWindowIsFittedIntoTheScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<QRect>("geometry");
+    const QMargins decorated(1, 28, 1, 1);
+    QTest::newRow("large screen") << QRect(QPoint(40, 30), kFirstWindowSize) << QRect(0, 0, 1920, 1050) << decorated
+                                  << QRect(41, 58, 1022, 571);
+    QTest::newRow("1024 x 600 screen, panel at the top")
+        << QRect(QPoint(0, 0), kFirstWindowSize) << QRect(0, 32, 1024, 568) << decorated << QRect(1, 60, 1022, 539);
+    QTest::newRow("800 x 600 screen") << QRect(QPoint(100, 100), kFirstWindowSize) << QRect(0, 0, 800, 600)
+                                      << decorated << QRect(1, 28, 798, 571);
+    QTest::newRow("no frame") << QRect(QPoint(0, 0), kFirstWindowSize) << QRect(0, 0, 800, 600) << QMargins()
+                              << QRect(0, 0, 800, 600);
+    QTest::newRow("second screen") << QRect(QPoint(1900, 0), kFirstWindowSize) << QRect(1920, 0, 1280, 1024)
+                                   << QMargins() << QRect(1920, 0, 1024, 600);
+  }
+  void aWindowIsFittedIntoTheScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QMargins, margins);
+    QFETCH(QRect, geometry);
+    QCOMPARE(FitIntoArea(frame, available, margins), geometry);
+  }
+
+  // The offscreen screen is smaller than 1024 pixels: the first window, frame included, fits it.
+  void theFirstWindowFitsTheScreen() {
+    UseTemporarySettings();
+    QSettings().remove(QStringLiteral("Main Window"));
+    TestDocument document;
+    CMainFrame frame(document);
+    frame.NewDocument();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QRect available = frame.screen()->availableGeometry();
+    QVERIFY(available.width() < kFirstWindowSize.width());
+    QTRY_COMPARE(frame.frameGeometry().size(), kFirstWindowSize.boundedTo(available.size()));
+    QVERIFY(available.contains(frame.frameGeometry()));
+    QVERIFY(frame.statusBar()->isVisible());
+    QVERIFY(available.contains(QRect(frame.statusBar()->mapToGlobal(QPoint(0, 0)), frame.statusBar()->size())));
   }
 
   void toolbarHasTenPlainPageButtonsInOrder() {
