@@ -120,8 +120,9 @@ void CLiveView::UpdatePage() {
   // The reader is stopped before the list is emptied, so that no row it posts afterwards lands
   // in the emptied list, and the port closes while the notice is open.
   const bool running = link_.Busy().IsExactly(BusyLive);
+  const QString recording = running && recorder_.IsOpen() ? QFile::decodeName(recorder_.Path().c_str()) : QString();
   if (running) {
-    StopRecording();
+    StopRecording();  // the rows written so far stay in the file
     live_->Stop();
   }
   ++refreshes_;
@@ -131,6 +132,10 @@ void CLiveView::UpdatePage() {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Notification"), QStringLiteral("LiveView Stopped"),
                     QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
+    if (!recording.isEmpty()) {
+      box.setInformativeText(tr("The recording has stopped; the rows recorded so far are kept."));
+      box.setDetailedText(tr("Recording to %1 stopped").arg(recording));
+    }
     box.exec();
   }
 }

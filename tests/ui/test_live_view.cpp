@@ -547,14 +547,23 @@ class LiveViewTest : public QObject {
     logger.Start();
     PortRoute route(logger.SlavePath());
     QTemporaryDir dir;
+    const QString path = dir.filePath("visit.csv");
     FrameFixture f;
     CLiveView* page = ShowLivePage(f, "Default");
     QTest::mouseClick(page->start, Qt::LeftButton);
-    QVERIFY(page->StartRecording(dir.filePath("visit.csv")));
+    QVERIFY(page->StartRecording(path));
     QTRY_VERIFY_WITH_TIMEOUT(page->list->rowCount() >= 1, 10000);
+    const int recorded = page->list->rowCount();
     f.frame->SwitchPage(7);
     QVERIFY(!page->Recording());
+    // The notice keeps its text and says what became of the recording.
+    QCOMPARE(f.modals.Texts(), QStringList{"LiveView Stopped"});
+    QCOMPARE(f.modals.seen[0].detailedText, "Recording to " + path + " stopped");
     WaitForReaderEnd(page, f);
+    // The rows recorded until then stay in the file: the header and at least those listed.
+    const QStringList lines = FileText(path).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QString("DateTime,Date,Time,TEMP,HUM"));
+    QVERIFY2(lines.size() >= 1 + recorded, qPrintable(FileText(path)));
   }
 
   void aRecordingThatCannotBeCreatedIsReported() {
