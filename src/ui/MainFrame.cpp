@@ -546,11 +546,16 @@ bool CMainFrame::OpenDocument(const QString& path) {
   // A file without a single setup-file line is refused before anything changes, the title
   // included, so that a later Save cannot overwrite it with a configuration.
   std::string bytes;
-  if (!ReadFileBytes(path.toStdString(), bytes) && !IsSetupScript(bytes)) {
-    ForgetRecentFile(absolute);
-    QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
-                         tr("%1 is not a setup file").arg(QFileInfo(path).fileName()));
-    return false;
+  if (!ReadFileBytes(path.toStdString(), bytes)) {
+    if (const QString reason = QString::fromStdString(NotASetupFileReason(bytes)); !reason.isEmpty()) {
+      ForgetRecentFile(absolute);
+      QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                      tr("%1 is not a setup file").arg(QFileInfo(path).fileName()), QMessageBox::Ok, this);
+      // Why, as a sentence: a file saved with LF line ends learns that it needs CR LF.
+      box.setInformativeText(reason.left(1).toUpper() + reason.mid(1) + '.');
+      box.exec();
+      return false;
+    }
   }
   std::string error;
   if (!document_.OpenDocument(path.toStdString(), error)) {

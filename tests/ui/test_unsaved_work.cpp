@@ -161,12 +161,16 @@ class UnsavedWorkTest : public QObject {
 
   void aFileWithoutSetupLinesChangesNothing_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("prose") << QByteArray("Dear technician,\r\nplease call back.\r\n");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("setup lines with LF only") << QByteArray("Name Site\nMeasInterval 60\n");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("prose") << QByteArray("Dear technician,\r\nplease call back.\r\n")
+                           << "None of its lines is a line of a setup file.";
+    QTest::newRow("empty") << QByteArray() << "The file is empty.";
+    QTest::newRow("setup lines with LF only") << QByteArray("Name Site\nMeasInterval 60\n")
+                                              << "Its lines end in LF alone; the lines of a setup file end in CR LF.";
   }
   void aFileWithoutSetupLinesChangesNothing() {
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     EditedFrame e;
     const QString notes = e.dir.filePath("notes.txt");
     {
@@ -176,6 +180,7 @@ class UnsavedWorkTest : public QObject {
     }
     QVERIFY(!e.f.frame->OpenDocument(notes));
     QCOMPARE(e.f.modals.Texts(), QStringList{"notes.txt is not a setup file"});
+    QCOMPARE(e.f.modals.seen[0].informativeText, reason);
     QCOMPARE(e.f.frame->windowTitle(), QString("StrandixSetup - station.txt[*]"));
     QVERIFY(e.f.frame->IsModified());
     QCOMPARE(e.sensor()->currentText(), QString("Edited"));

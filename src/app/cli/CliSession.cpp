@@ -85,6 +85,10 @@ bool CliSession::NewAndOpen(const std::string& input) {
   }
   if (input.empty()) return true;
   const FileResult opened = document_.Open(input);
+  if (opened.status == FileStatus::NotASetupFile) {
+    context_.Fail(kExitUsage, "'" + input + "' is not a setup file: " + opened.error);
+    return false;
+  }
   if (!opened) {
     context_.Fail(kExitUsage, "cannot read '" + input + "': " + opened.error);
     return false;
