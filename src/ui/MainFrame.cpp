@@ -184,7 +184,7 @@ void CMainFrame::CreateMenus() {
   QMenu* view = menuBar()->addMenu(tr("&View"));
   viewToolBar_ = add(view, tr("&Toolbar"), tr("Show or hide the toolbar"));
   viewStatusBar_ = add(view, tr("&Status Bar"), tr("Show or hide the status bar"));
-  QAction* transcript = view->addAction(tr("&Transcript"));
+  QAction* transcript = view->addAction(tr("T&ranscript"));
   transcript->setObjectName("viewTranscript");
   transcript->setStatusTip(tr("Show what the last job wrote to the logger and read from it"));
   connect(transcript, &QAction::triggered, this, &CMainFrame::ShowTranscript);
@@ -678,14 +678,20 @@ void CMainFrame::SaveWindowState() const {
   settings.setValue("state", saveState());
 }
 
+// The dropped file is only read: the drop is a copy whatever the source proposed, so that a file
+// manager never deletes its file after a drag it took for a move.
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  if (!JobRunning() && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (JobRunning() || DroppedFile(event->mimeData()).isEmpty()) return;
+  if (!(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
-  if (JobRunning() || path.isEmpty()) return;
-  event->acceptProposedAction();
+  if (JobRunning() || path.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
   if (MaybeSave()) OpenDocument(path);
 }
 
