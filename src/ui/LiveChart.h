@@ -36,7 +36,8 @@ class CLiveChart : public QWidget {
   // Adds the row to the history and, when it falls inside the visible range, to the lines. While
   // the chart follows the newest row, the visible range moves along with it.
   void AddRow(const LiveRow& row);
-  // Writes a PNG picture of the chart; false when the file cannot be written.
+  // Writes a PNG picture of the chart with a legend of the lines it shows below it; false when the
+  // file cannot be written.
   bool SaveImage(const QString& path) const;
 
   const LiveChartData& Data() const { return data_; }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -24,6 +25,21 @@ constexpr int kFixedColumns = 2;  // "Date" and "Time"
 constexpr int kDateWidth = 90;
 constexpr int kTimeWidth = 80;
 constexpr int kValueWidth = 80;
+
+// A label that takes only the width left over and shortens its text to fit ("Recording to
+// very…long.csv"), so that a long file name never widens the page past its window.
+class ElidedLabel : public QLabel {
+ public:
+  ElidedLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+  }
+};
 
 QTableWidgetItem* Cell(const std::string& text, Qt::Alignment alignment) {
   auto* item = new QTableWidgetItem(QString::fromStdString(text));
@@ -73,13 +89,12 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   running->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; }"));
   running->setVisible(false);
   buttons->addWidget(running);
-  buttons->addStretch(1);
-  recordingNote_ = new QLabel;
+  recordingNote_ = new ElidedLabel;
   recordingNote_->setObjectName(QStringLiteral("liveRecordingNote"));
   record_ = new QPushButton(tr("Record..."));
   stopRecording_ = new QPushButton(tr("Stop recording"));
   saveChart_ = new QPushButton(tr("Save Chart As..."));
-  buttons->addWidget(recordingNote_);
+  buttons->addWidget(recordingNote_, 1);  // the note takes the space between the button groups
   for (QPushButton* button : {record_, stopRecording_, saveChart_}) {
     button->setAutoDefault(false);
     buttons->addWidget(button);
@@ -181,9 +196,9 @@ void CLiveView::UpdateRecordButtons() {
   const bool recording = recorder_.IsOpen();
   record_->setEnabled(!recording && link_.Busy().IsExactly(BusyLive));
   stopRecording_->setEnabled(recording);
-  recordingNote_->setText(
-      recording ? tr("Recording to %1").arg(QFileInfo(QFile::decodeName(recorder_.Path().c_str())).fileName())
-                : QString());
+  const QString path = recording ? QFile::decodeName(recorder_.Path().c_str()) : QString();
+  recordingNote_->setText(recording ? tr("Recording to %1").arg(QFileInfo(path).fileName()) : QString());
+  recordingNote_->setToolTip(path);
 }
 
 void CLiveView::OnSaveChart() {

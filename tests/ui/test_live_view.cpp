@@ -9,6 +9,8 @@
 #include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
+#include <QScrollBar>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QDir>
@@ -566,6 +568,29 @@ class LiveViewTest : public QObject {
     QVERIFY2(lines.size() >= 1 + recorded, qPrintable(FileText(path)));
   }
 
+  // A recording with a long file name keeps the page as wide as the window: every button stays
+  // in view, and the note shows the whole path as its tooltip.
+  void aRecordingKeepsThePageWithinTheWindow() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(90, 'w') + ".csv");
+    FrameFixture f;
+    CLiveView* page = ShowLivePage(f, "Default");
+    QVERIFY(page->StartRecording(path));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the note laid out
+    QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
+    const QRect view = page->viewport()->rect();
+    for (const char* text : {"Record...", "Stop recording", "Save Chart As..."}) {
+      QPushButton* button = ButtonLabelled(page, text);
+      QVERIFY(button);
+      const QRect shown(button->mapTo(page->viewport(), QPoint(0, 0)), button->size());
+      QVERIFY2(view.contains(shown), text);
+    }
+    auto* note = page->findChild<QLabel*>("liveRecordingNote");
+    QVERIFY(note);
+    QCOMPARE(note->toolTip(), path);
+    page->StopRecording();
+  }
+
   void aRecordingThatCannotBeCreatedIsReported() {
     FrameFixture f;
     CLiveView* page = ShowLivePage(f, "Default");
@@ -580,12 +605,31 @@ class LiveViewTest : public QObject {
     CLiveView* page = ShowLivePage(f, "Default");
     page->Chart()->AddRow({"15.03.2024", "12:00:00", {"1", "2"}});
     page->Chart()->AddRow({"15.03.2024", "12:00:01", {"3", "1"}});
+    // HUM hidden: the picture shows TEMP alone, and so does its legend.
+    page->findChild<QCheckBox*>("chartSeries1")->click();
     const QString path = dir.filePath("chart.png");
     QVERIFY(page->SaveChart(path));
     const QImage image(path);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.height() > 100);
     QVERIFY(!page->SaveChart("/nonexistent/dir/chart.png"));
+
+    // Below the chart a legend names each line shown, with its colour.
+    const QWidget* view = page->Chart()->findChild<QWidget*>("liveChartView");
+    const int chartHeight = qRound(view->height() * image.devicePixelRatio());
+    QVERIFY(image.height() > chartHeight);
+    const auto legendHas = [&](int column) {
+      const QColor colour = page->findChild<QCheckBox*>(QStringLiteral("chartSeries%1").arg(column))
+                                ->icon().pixmap(12).toImage().pixelColor(6, 6);
+      for (int y = chartHeight; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixelColor(x, y) == colour) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY(legendHas(0));
+    QVERIFY(!legendHas(1));
   }
 
   void aPortHeldByAnotherProgramIsReported() {
