@@ -27,7 +27,8 @@ constexpr int kTimeWidth = 80;
 constexpr int kValueWidth = 80;
 
 // A label that takes only the width left over and shortens its text to fit ("Recording to
-// very…long.csv"), so that a long file name never widens the page past its window.
+// site-vis…"; the whole path is its tooltip), so that a long file name never widens the page
+// past its window.
 class ElidedLabel : public QLabel {
  public:
   ElidedLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
@@ -37,7 +38,7 @@ class ElidedLabel : public QLabel {
     QPainter painter(this);
     const QRect area = contentsRect();
     painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
   }
 };
 
@@ -61,7 +62,7 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   list->setColumnWidth(0, kDateWidth);
   list->setColumnWidth(1, kTimeWidth);
   // The list shares its height with the chart below it, in a splitter the user can move.
-  list->setMinimumSize(840, 120);
+  list->setMinimumSize(560, 120);  // narrower than an 800-pixel screen; more columns scroll
   chart_ = new CLiveChart;
   auto* splitter = new QSplitter(Qt::Vertical);
   splitter->setObjectName(QStringLiteral("liveSplitter"));
@@ -80,10 +81,11 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {start, measure, stop}) {
     button->setAutoDefault(false);
-    button->setFixedWidth(90);
+    button->setFixedWidth(80);
+    if (button != start) buttons->addSpacing(16);
     buttons->addWidget(button);
-    buttons->addSpacing(60);
   }
+  buttons->addSpacing(8);
   running = new QLabel(tr("Running"));
   running->setObjectName(QStringLiteral("liveRunning"));
   running->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; }"));
@@ -112,14 +114,17 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
 
   auto* form = new QWidget;
   auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(24, 12, 24, 12);
+  column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(16);
   column->addWidget(splitter, 1);
   column->addWidget(line);
   column->addLayout(buttons);
   SetForm(form, false);
-  // The list and the chart take the whole height of the page.
+  // The list and the chart take the whole height and width of the page.
   widget()->layout()->setAlignment(form, Qt::Alignment());
+  if (auto* row = qobject_cast<QBoxLayout*>(widget()->layout())) {
+    for (int item = 0; item < row->count(); ++item) row->setStretch(item, row->itemAt(item)->widget() == form ? 1 : 0);
+  }
 
   live_ = std::make_unique<LiveMeasurement>(link_, Host().Configuration(), static_cast<LiveSink&>(*this));
 }

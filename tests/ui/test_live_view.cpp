@@ -568,14 +568,22 @@ class LiveViewTest : public QObject {
     QVERIFY2(lines.size() >= 1 + recorded, qPrintable(FileText(path)));
   }
 
-  // A recording with a long file name keeps the page as wide as the window: every button stays
-  // in view, and the note shows the whole path as its tooltip.
+  // A recording with a long file name keeps the page as wide as the window, also on an 800-pixel
+  // screen: every button stays in view, and the note shows the whole path as its tooltip.
+  void aRecordingKeepsThePageWithinTheWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024 pixels") << 1024;
+    QTest::newRow("800 pixels") << 800;
+  }
   void aRecordingKeepsThePageWithinTheWindow() {
+    QFETCH(int, width);
     QTemporaryDir dir;
     const QString path = dir.filePath(QString(90, 'w') + ".csv");
     FrameFixture f;
+    f.frame->resize(width, 600);
     CLiveView* page = ShowLivePage(f, "Default");
     QVERIFY(page->StartRecording(path));
+    page->running->show();  // as while the reader listens
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the note laid out
     QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
     const QRect view = page->viewport()->rect();
