@@ -373,12 +373,12 @@ void CMainFrame::StartJob(JobKind job) {
   if (Link().Busy().Any()) return;
   if (!ConfirmDestructiveJob(job, port)) return;
   if (job == JobKind::Send && loggerMenu_->TakesOverSend()) return loggerMenu_->Send();
+  // Set Default reads the logger's reply into the tables, also when it fails halfway: what they
+  // held before tells whether the document changed.
+  std::shared_ptr<const LoggerConfiguration> before;
+  if (job == JobKind::SetDefault) before = std::make_shared<const LoggerConfiguration>(*Configuration().Lock());
   if (!document_.StartJob(job)) return;  // refused silently: a job or the live reader runs
-  job_ = RunningJob{job, port, {}, {}};
-  // Set Default reads the logger's reply into the tables, also when it fails halfway.
-  if (job == JobKind::SetDefault) {
-    job_->before = std::make_shared<const LoggerConfiguration>(*Configuration().Lock());
-  }
+  job_ = RunningJob{job, port, {}, std::move(before)};
   job_->clock.start();
   jobWatch_->start();
   EnableJobControls(false);
