@@ -1,4 +1,5 @@
-// The setup-file reader on any file content, line by line as File Open reads it.
+// The setup-file reader on any file content as File Open reads it: the test whether any line
+// would be read (and why not), then the lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "model/LoggerConfiguration.h"
 #include "script/ScriptParser.h"
+#include "script/SetupFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One configuration for every run: the reader never resets it, and making a fresh one would
@@ -17,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     strandix::ResetToDefaults(*made);
     return made;
   }();
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::string text(reinterpret_cast<const char*>(data), size);
+  // A text of which no line would be read has no setup line either.
+  const bool noLines = !strandix::NoLinesReason(text).empty();
+  if (noLines && strandix::NotASetupFileReason(text).empty()) __builtin_trap();
+  std::istringstream in(std::move(text));
   strandix::ReadSetupLines(in, *config);
   return 0;
 }

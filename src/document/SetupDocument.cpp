@@ -20,6 +20,7 @@
 #include "script/InterruptCleanup.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptWriter.h"
+#include "script/SetupFile.h"
 
 namespace strandix {
 
@@ -341,8 +342,12 @@ bool CVantrelSetupDoc::ReadSetupScript(std::istream& in) {
 
 FileResult CVantrelSetupDoc::Open(const std::filesystem::path& path) {
   if (IsJobRunning()) return {FileStatus::RefusedBusy, {}};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {FileStatus::Failed, SystemError(errno)};
+  std::string text;
+  if (const std::error_code error = ReadFileBytes(path, text)) return {FileStatus::Failed, error.message()};
+  // A file of which no line would be read would leave the new configuration as it is, and a send
+  // would then write that into the logger.
+  if (std::string reason = NoLinesReason(text); !reason.empty()) return {FileStatus::NotASetupFile, reason};
+  std::istringstream in(std::move(text));
   if (!ReadSetupScript(in)) return {FileStatus::Failed, SystemError(errno)};
   path_ = path;
   ForgetRetrievedSerial();

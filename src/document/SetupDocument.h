@@ -29,6 +29,7 @@ enum class FileStatus {
   Done,
   RefusedBusy,  // a device job runs; nothing was read, and on Save the target was not touched
   Failed,       // the file could not be opened, read or written; see FileResult::error
+  NotASetupFile,  // Open: no line of the file would be read; FileResult::error says why
 };
 
 struct FileResult {
@@ -93,7 +94,8 @@ class CVantrelSetupDoc {
   void ProbePortsAndLoadCatalogue();
 
   // File Open: reads the file line by line into the parser over the current configuration.
-  // Refused while a device job other than the live reader runs.
+  // Refused while a device job other than the live reader runs, and refused (NotASetupFile, with
+  // the reason) when no line of the file would be read: lines must end in CR LF.
   FileResult Open(const std::filesystem::path& path);
   // Reads setup-script text line by line (lines end at LF and reach the parser whole, whatever
   // their length; bytes after the last LF are ignored). No busy test; Open uses it. False when

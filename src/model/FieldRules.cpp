@@ -126,7 +126,8 @@ void CheckBoundedInteger(const std::u32string& text, const FieldRule& rule, bool
   const bool outOfRange = value < 0 || value > rule.maximum;
   for (std::size_t i = 0; i < text.size() && i < rule.scanBound; ++i) {
     const char32_t c = text[i];
-    const bool allowed = IsDigit(c) || (pointAllowed && c == U'.');
+    // The field reads a decimal comma as its point (a comma-decimal keyboard types one).
+    const bool allowed = IsDigit(c) || (pointAllowed && (c == U'.' || c == U','));
     if (!allowed) messages.push_back({notAllowed, true});
     if (outOfRange) {
       messages.push_back({rule.limitMessage, true});

@@ -105,4 +105,25 @@ std::string FormatGeneral6(double value) {
   return FormatDouble(value, std::chars_format::general, 6);
 }
 
+std::string FormatGeneralExact(float value) {
+  // The text is read as a double and then narrowed, so each candidate is checked by reading it
+  // back. Nine significant digits tell floats apart; more are tried only for the odd value a
+  // double rounding would move. At 17 digits the text is the double itself, which holds the
+  // float exactly.
+  constexpr int kFewest = 6;
+  constexpr int kEnough = 9;
+  constexpr int kExact = 17;
+  if (std::isnan(value)) return FormatDouble(static_cast<double>(value), std::chars_format::general, kFewest);
+  std::string shortest;
+  for (int precision = kFewest; precision <= kExact; ++precision) {
+    if (precision > kEnough && !shortest.empty()) break;
+    std::string text = FormatDouble(static_cast<double>(value), std::chars_format::general, precision);
+    float back = 0.0f;
+    if (!TryReadFloat(text, back) || back != value) continue;
+    // A longer precision may still be shorter text: 1039440 rather than 1.03944e+06.
+    if (shortest.empty() || text.size() < shortest.size()) shortest = std::move(text);
+  }
+  return shortest;
+}
+
 }  // namespace strandix

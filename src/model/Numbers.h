@@ -29,11 +29,15 @@ bool TryReadDouble(std::string_view text, double& value);
 bool TryReadFloat(std::string_view text, float& value);
 
 // printf-style formatting in the C locale: "%d", "%1.3f" / "%4.3f" (three decimals),
-// "%1.7g" (seven significant digits) and "%g" (six significant digits, as the pages show
-// floating-point fields: 1, 0.5, 1e-07).
+// "%1.7g" (seven significant digits) and "%g" (six significant digits: 1, 0.5, 1e-07).
 std::string FormatInteger(std::int64_t value);
 std::string FormatFixed3(double value);
 std::string FormatGeneral7(double value);
 std::string FormatGeneral6(double value);
+
+// A float as the pages show it: the shortest of printf's "%.6g" to "%.9g" texts that reads
+// back (ReadFloat) as exactly the same float, so that a field the user does not touch stores back
+// what it was loaded with: 0.1, 2500, 1e-07, 123456.8, 0.1234567, 1039440.
+std::string FormatGeneralExact(float value);
 
 }  // namespace strandix

@@ -168,7 +168,7 @@ std::optional<int> FindFreePolynomialRow(const PolynomialGridTexts& grid) {
 
 std::string FormatCoefficient(float value) {
   // Never in the user's locale: a comma would not read back as the coefficient.
-  return FormatGeneral6(static_cast<double>(value));
+  return FormatGeneralExact(value);
 }
 
 }  // namespace strandix

@@ -41,7 +41,8 @@ using PolynomialGridTexts = std::array<std::array<std::string, 4>, kPolynomialRo
 // The first grid row (0-based) whose four fields all hold exactly "0": a free polynomial.
 std::optional<int> FindFreePolynomialRow(const PolynomialGridTexts& grid);
 
-// A coefficient as "%g" writes it: 1, 0.5, 1e-07.
+// A coefficient as the grid shows it: "%g" (1, 0.5, 1e-07), with more digits where six would
+// change the value (123456.8), so that it reads back as the same float.
 std::string FormatCoefficient(float value);
 
 }  // namespace strandix

@@ -109,6 +109,26 @@ bool IsSetupScript(std::string_view text) {
   return false;
 }
 
+std::string NoLinesReason(std::string_view text) {
+  // A line reaches the parser when its CR comes before an LF: the bytes after the last LF are
+  // never read.
+  const std::size_t lastLineEnd = text.rfind('\n');
+  if (lastLineEnd != std::string_view::npos && text.substr(0, lastLineEnd).find('\r') != std::string_view::npos) {
+    return {};
+  }
+  if (text.empty()) return "the file is empty";
+  if (lastLineEnd != std::string_view::npos && text.find('\r') == std::string_view::npos) {
+    return "its lines end in LF alone; the lines of a setup file end in CR LF";
+  }
+  return "no line of it ends in CR LF, as the lines of a setup file do";
+}
+
+std::string NotASetupFileReason(std::string_view text) {
+  if (IsSetupScript(text)) return {};
+  std::string reason = NoLinesReason(text);
+  return reason.empty() ? "none of its lines is a line of a setup file" : reason;
+}
+
 std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfiguration& config) {
   std::string bytes;
   if (const std::error_code error = ReadFileBytes(path, bytes)) return error;

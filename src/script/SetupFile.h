@@ -27,6 +27,15 @@ std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfigura
 // opening it would change nothing.
 bool IsSetupScript(std::string_view text);
 
+// Why nothing of the text would be read as a setup file, or empty when at least one line would:
+// only lines ended by CR LF are read. "the file is empty", "its lines end in LF alone; the lines
+// of a setup file end in CR LF", or "no line of it ends in CR LF, as the lines of a setup file do".
+std::string NoLinesReason(std::string_view text);
+
+// Why the text is not a setup file (IsSetupScript is false), or empty when it is one: the reason
+// of NoLinesReason, or "none of its lines is a line of a setup file".
+std::string NotASetupFileReason(std::string_view text);
+
 // Writes the configuration as a setup file (192 lines, CR LF). The file is only created or
 // truncated once the whole content is ready.
 std::error_code SaveSetupFile(const std::filesystem::path& path, const LoggerConfiguration& config);

@@ -101,13 +101,31 @@ std::optional<std::uint8_t> ReadUnsigned8(std::string_view text) {
   return static_cast<std::uint8_t>(*value);
 }
 
+namespace {
+
+// The text with a decimal comma after the number's leading digits turned into a point, as a
+// keyboard with a comma-decimal layout types it: "1,5" is 1.5, "-2,75e-3" is -0.00275. Cutting
+// the number at the comma would store a different value without a word.
+std::string WithDecimalPoint(std::string_view text) {
+  std::string number(text);
+  std::size_t i = 0;
+  while (i < number.size() && IsBlank(number[i])) ++i;
+  if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+  const std::size_t digits = i;
+  while (i < number.size() && IsDigit(number[i])) ++i;
+  if (i > digits && i + 1 < number.size() && number[i] == ',' && IsDigit(number[i + 1])) number[i] = '.';
+  return number;
+}
+
+}  // namespace
+
 std::optional<float> ReadFloatField(std::string_view text) {
   float value = 0.0f;
-  if (!TryReadFloat(text.substr(0, kFloatChars), value)) return std::nullopt;
+  if (!TryReadFloat(WithDecimalPoint(text.substr(0, kFloatChars)), value)) return std::nullopt;
   return value;
 }
 
-std::string FormatFloat(float value) { return FormatGeneral6(static_cast<double>(value)); }
+std::string FormatFloat(float value) { return FormatGeneralExact(value); }
 
 QString ControlText(const QWidget* control) {
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();

@@ -11,7 +11,8 @@
 //   BindUInt32 QLineEdit                        <->  uint32    ("%u",  "Enter a positive integer.")
 //   BindUInt8  QLineEdit                        <->  uint8     ("%u" then <= 255,
 //                                                              "Enter an integer between 0 and 255.")
-//   BindFloat  QLineEdit                        <->  float     ("%.6g", "Enter a number.")
+//   BindFloat  QLineEdit                        <->  float     ("%g" with as many digits as
+//                                                              the value needs, "Enter a number.")
 //
 // The field is named by a small accessor, e.g.
 //   BindText(sensorBox, [row](LoggerConfiguration& c) -> Text& { return c.analog[row].sensor; })
@@ -88,8 +89,11 @@ void SetControlText(QWidget* control, const QString& text);
 std::optional<std::int32_t> ReadSigned32(std::string_view text);
 std::optional<std::uint32_t> ReadUnsigned32(std::string_view text);  // "-2" wraps to 2^32-2
 std::optional<std::uint8_t> ReadUnsigned8(std::string_view text);
+// A float field also takes a decimal comma: a comma right after the number's leading digits and
+// followed by a digit reads as the point ("1,5" is 1.5, "-2,75e-3" is -0.00275; "1.5h" is 1.5).
 std::optional<float> ReadFloatField(std::string_view text);
-// Six significant digits, exponent form below 1e-4 and from 1e6 on, trailing zeros dropped.
+// "%g" with six significant digits (exponent form below 1e-4 and from 1e6 on, trailing zeros
+// dropped), or with as many more as it takes to read back as the same float (123456.8).
 std::string FormatFloat(float value);
 
 }  // namespace strandix

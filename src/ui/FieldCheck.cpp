@@ -79,16 +79,19 @@ void CheckAfterEdit(QLineEdit* edit, CheckedField field) {
   edit->setProperty(kChangedProperty, false);
   const std::vector<FieldMessage> messages = Check(edit, field);
   Mark(edit, messages);
-  ShowFieldMessages(messages);
+  ShowFieldMessages(messages, edit->window());
 }
 
 }  // namespace
 
-void ShowFieldMessages(const std::vector<FieldMessage>& messages) {
+void ShowFieldMessages(const std::vector<FieldMessage>& messages, QWidget* fallbackOwner) {
   for (const FieldMessage& message : messages) {
-    // No owner window, as the logger's limits are not tied to one page.
+    // Owned by the window the user works in, so it stays above it: a box without owner goes
+    // behind the window at the first click there, and then blocks it unseen.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr) owner = fallbackOwner;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error Message"),
-                    QString::fromStdString(message.text), QMessageBox::Ok);
+                    QString::fromStdString(message.text), QMessageBox::Ok, owner);
     if (message.blocking) {
       box.setWindowModality(Qt::ApplicationModal);
       box.exec();

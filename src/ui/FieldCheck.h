@@ -11,6 +11,7 @@
 #include "model/FieldRules.h"
 
 class QLineEdit;
+class QWidget;
 
 namespace strandix {
 
@@ -21,7 +22,9 @@ inline constexpr const char* kFieldInvalidProperty = "strandixFieldInvalid";
 void WatchField(QLineEdit* edit, CheckedField field);
 
 // Shows the messages one after another, each waiting for its "OK". A blocking message is
-// application-modal; the others leave the rest of the program usable while they are open.
-void ShowFieldMessages(const std::vector<FieldMessage>& messages);
+// application-modal; the others leave the rest of the program usable while they are open. Each
+// box belongs to the active window (to fallbackOwner when no window of the program is active),
+// so it cannot end up hidden behind it.
+void ShowFieldMessages(const std::vector<FieldMessage>& messages, QWidget* fallbackOwner = nullptr);
 
 }  // namespace strandix

@@ -8,8 +8,10 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QValueAxis>
@@ -260,7 +262,50 @@ QString CLiveChart::ValueTip(int column, qint64 time) const {
   return QStringLiteral("%1: %2\n%3").arg(columns_[static_cast<std::size_t>(column)].name, shown, when);
 }
 
-bool CLiveChart::SaveImage(const QString& path) const { return view_->grab().save(path, "PNG"); }
+bool CLiveChart::SaveImage(const QString& path) const {
+  // On screen the check boxes name and colour the lines; the picture carries a legend of its
+  // own below the chart, for the lines it shows.
+  constexpr int kPadding = 8;
+  constexpr int kSwatch = 12;
+  constexpr int kGap = 6;
+  constexpr int kEntryGap = 18;
+  const QPixmap chart = view_->grab();
+  const qreal ratio = chart.devicePixelRatio();
+  const int width = qRound(chart.width() / ratio);
+  const int chartHeight = qRound(chart.height() / ratio);
+  const QFontMetrics metrics(font());
+  const int lineHeight = std::max(metrics.height(), kSwatch);
+  // Entries left to right, wrapped where a line of the picture is full.
+  struct Entry {
+    QPoint at;
+    const Column* column;
+  };
+  std::vector<Entry> entries;
+  QPoint at(kPadding, chartHeight + kPadding);
+  for (const Column& column : columns_) {
+    if (!column.box->isChecked()) continue;
+    const int entryWidth = kSwatch + kGap + metrics.horizontalAdvance(column.name);
+    if (at.x() > kPadding && at.x() + entryWidth > width - kPadding) at = QPoint(kPadding, at.y() + lineHeight + kGap);
+    entries.push_back({at, &column});
+    at.rx() += entryWidth + kEntryGap;
+  }
+  const int height = entries.empty() ? chartHeight : at.y() + lineHeight + kPadding;
+  QImage image(QSize(width, height) * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.drawPixmap(0, 0, chart);
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::WindowText));
+  for (const Entry& entry : entries) {
+    const int middle = entry.at.y() + lineHeight / 2;
+    painter.fillRect(QRect(entry.at.x(), middle - kSwatch / 2, kSwatch, kSwatch), entry.column->color);
+    painter.drawText(QRect(entry.at.x() + kSwatch + kGap, entry.at.y(), width, lineHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, entry.column->name);
+  }
+  painter.end();
+  return image.save(path, "PNG");
+}
 
 QLineSeries* CLiveChart::NewSegment(Column& column, int index) {
   auto* segment = new QLineSeries;
@@ -442,7 +487,17 @@ void CLiveChart::OnTimeRangeChanged() {
     const QSignalBlocker quiet(follow_);
     follow_->setChecked(false);
   }
-  Reload();
+  // Qt Charts reports the change while it is still walking the lines of the chart (a zoom or a
+  // scroll goes through every line's range): the lines are made anew once it is done.
+  if (reloadPending_) return;
+  reloadPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        reloadPending_ = false;
+        Reload();
+      },
+      Qt::QueuedConnection);
 }
 
 void CLiveChart::ShowTip(int column, const QPointF& point, bool entered) {

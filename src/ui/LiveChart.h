@@ -36,7 +36,8 @@ class CLiveChart : public QWidget {
   // Adds the row to the history and, when it falls inside the visible range, to the lines. While
   // the chart follows the newest row, the visible range moves along with it.
   void AddRow(const LiveRow& row);
-  // Writes a PNG picture of the chart; false when the file cannot be written.
+  // Writes a PNG picture of the chart with a legend of the lines it shows below it; false when the
+  // file cannot be written.
   bool SaveImage(const QString& path) const;
 
   const LiveChartData& Data() const { return data_; }
@@ -68,7 +69,8 @@ class CLiveChart : public QWidget {
   void BuildControls();
   void ClearLines();
   void ClearColumns();
-  // Makes the lines anew from the history for the visible range.
+  // Makes the lines anew from the history for the visible range. Never from inside a signal of
+  // the chart or its axes: Qt Charts may still be using the lines it would delete.
   void Reload();
   void AppendPoint(Column& column, int index, qint64 time, double value);
   void DropPointsBefore(qint64 time);
@@ -98,6 +100,7 @@ class CLiveChart : public QWidget {
   int windowMinutes_ = 5;
   bool following_ = true;
   bool settingRange_ = false;  // the chart itself moves the time axis
+  bool reloadPending_ = false;  // the user moved the time axis; the lines follow shortly
   qint64 rangeFrom_ = 0;
   qint64 rangeTo_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -24,6 +25,22 @@ constexpr int kFixedColumns = 2;  // "Date" and "Time"
 constexpr int kDateWidth = 90;
 constexpr int kTimeWidth = 80;
 constexpr int kValueWidth = 80;
+
+// A label that takes only the width left over and shortens its text to fit ("Recording to
+// site-vis…"; the whole path is its tooltip), so that a long file name never widens the page
+// past its window.
+class ElidedLabel : public QLabel {
+ public:
+  ElidedLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+  }
+};
 
 QTableWidgetItem* Cell(const std::string& text, Qt::Alignment alignment) {
   auto* item = new QTableWidgetItem(QString::fromStdString(text));
@@ -45,7 +62,7 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   list->setColumnWidth(0, kDateWidth);
   list->setColumnWidth(1, kTimeWidth);
   // The list shares its height with the chart below it, in a splitter the user can move.
-  list->setMinimumSize(840, 120);
+  list->setMinimumSize(560, 120);  // narrower than an 800-pixel screen; more columns scroll
   chart_ = new CLiveChart;
   auto* splitter = new QSplitter(Qt::Vertical);
   splitter->setObjectName(QStringLiteral("liveSplitter"));
@@ -64,22 +81,22 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {start, measure, stop}) {
     button->setAutoDefault(false);
-    button->setFixedWidth(90);
+    button->setFixedWidth(80);
+    if (button != start) buttons->addSpacing(16);
     buttons->addWidget(button);
-    buttons->addSpacing(60);
   }
+  buttons->addSpacing(8);
   running = new QLabel(tr("Running"));
   running->setObjectName(QStringLiteral("liveRunning"));
   running->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; }"));
   running->setVisible(false);
   buttons->addWidget(running);
-  buttons->addStretch(1);
-  recordingNote_ = new QLabel;
+  recordingNote_ = new ElidedLabel;
   recordingNote_->setObjectName(QStringLiteral("liveRecordingNote"));
   record_ = new QPushButton(tr("Record..."));
   stopRecording_ = new QPushButton(tr("Stop recording"));
   saveChart_ = new QPushButton(tr("Save Chart As..."));
-  buttons->addWidget(recordingNote_);
+  buttons->addWidget(recordingNote_, 1);  // the note takes the space between the button groups
   for (QPushButton* button : {record_, stopRecording_, saveChart_}) {
     button->setAutoDefault(false);
     buttons->addWidget(button);
@@ -97,14 +114,17 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
 
   auto* form = new QWidget;
   auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(24, 12, 24, 12);
+  column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(16);
   column->addWidget(splitter, 1);
   column->addWidget(line);
   column->addLayout(buttons);
   SetForm(form, false);
-  // The list and the chart take the whole height of the page.
+  // The list and the chart take the whole height and width of the page.
   widget()->layout()->setAlignment(form, Qt::Alignment());
+  if (auto* row = qobject_cast<QBoxLayout*>(widget()->layout())) {
+    for (int item = 0; item < row->count(); ++item) row->setStretch(item, row->itemAt(item)->widget() == form ? 1 : 0);
+  }
 
   live_ = std::make_unique<LiveMeasurement>(link_, Host().Configuration(), static_cast<LiveSink&>(*this));
 }
@@ -120,8 +140,9 @@ void CLiveView::UpdatePage() {
   // The reader is stopped before the list is emptied, so that no row it posts afterwards lands
   // in the emptied list, and the port closes while the notice is open.
   const bool running = link_.Busy().IsExactly(BusyLive);
+  const QString recording = running && recorder_.IsOpen() ? QFile::decodeName(recorder_.Path().c_str()) : QString();
   if (running) {
-    StopRecording();
+    StopRecording();  // the rows written so far stay in the file
     live_->Stop();
   }
   ++refreshes_;
@@ -131,6 +152,10 @@ void CLiveView::UpdatePage() {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Notification"), QStringLiteral("LiveView Stopped"),
                     QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
+    if (!recording.isEmpty()) {
+      box.setInformativeText(tr("The recording has stopped; the rows recorded so far are kept."));
+      box.setDetailedText(tr("Recording to %1 stopped").arg(recording));
+    }
     box.exec();
   }
 }
@@ -176,9 +201,9 @@ void CLiveView::UpdateRecordButtons() {
   const bool recording = recorder_.IsOpen();
   record_->setEnabled(!recording && link_.Busy().IsExactly(BusyLive));
   stopRecording_->setEnabled(recording);
-  recordingNote_->setText(
-      recording ? tr("Recording to %1").arg(QFileInfo(QFile::decodeName(recorder_.Path().c_str())).fileName())
-                : QString());
+  const QString path = recording ? QFile::decodeName(recorder_.Path().c_str()) : QString();
+  recordingNote_->setText(recording ? tr("Recording to %1").arg(QFileInfo(path).fileName()) : QString());
+  recordingNote_->setToolTip(path);
 }
 
 void CLiveView::OnSaveChart() {

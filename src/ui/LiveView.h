@@ -33,7 +33,8 @@ class CLiveView : public CPageView, private LiveSink {
   QProgressBar* ProgressBar() const override { return nullptr; }
 
   // Empties the list and rebuilds its value columns; a running reader is stopped with the
-  // "LiveView Stopped" notice.
+  // "LiveView Stopped" notice, whose details name the recording it ended (its rows stay in the
+  // file).
   void UpdatePage() override;
 
   void OnStart();

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -32,6 +33,7 @@
 #include "ui/AboutDlg.h"
 #include "ui/DiagnoseDialog.h"
 #include "ui/TranscriptWindow.h"
+#include "ui/WindowPlacement.h"
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/EwsView.h"
@@ -96,7 +98,7 @@ QString WithExtension(QString path) {
 CMainFrame::CMainFrame(FrameDocument& document, QWidget* parent)
     : QMainWindow(parent), document_(document) {
   setObjectName("mainFrame");
-  resize(1024, 600);
+  resize(kFirstWindowSize);  // until it is shown, where the frame and the screen are known
   stack_ = new QStackedWidget;
   setCentralWidget(stack_);
   CreateMenus();
@@ -187,7 +189,7 @@ void CMainFrame::CreateMenus() {
   QMenu* view = menuBar()->addMenu(tr("&View"));
   viewToolBar_ = add(view, tr("&Toolbar"), tr("Show or hide the toolbar"));
   viewStatusBar_ = add(view, tr("&Status Bar"), tr("Show or hide the status bar"));
-  QAction* transcript = view->addAction(tr("&Transcript"));
+  QAction* transcript = view->addAction(tr("T&ranscript"));
   transcript->setObjectName("viewTranscript");
   transcript->setStatusTip(tr("Show what the last job wrote to the logger and read from it"));
   connect(transcript, &QAction::triggered, this, &CMainFrame::ShowTranscript);
@@ -381,8 +383,8 @@ bool CMainFrame::ConfirmDestructiveJob(JobKind job, const QString& port) {
   QString action;
   if (job == JobKind::SetDefault) {
     question = tr("Set the logger on %1 to its default configuration?").arg(port);
-    effect = tr("Every setting of the logger is replaced by its default value. "
-                "The configuration shown here is not changed.");
+    effect = tr("Every setting of the logger is replaced by its default value. The settings the logger "
+                "reports back then replace those shown here; the others keep their values.");
     action = tr("Set Default Config");
   } else if (job == JobKind::DeleteMemory) {
     question = tr("Delete the internal memory of the logger on %1?").arg(port);
@@ -407,8 +409,12 @@ void CMainFrame::StartJob(JobKind job) {
   if (Link().Busy().Any()) return;
   if (!ConfirmDestructiveJob(job, port)) return;
   if (job == JobKind::Send && loggerMenu_->TakesOverSend()) return loggerMenu_->Send();
+  // Set Default reads the logger's reply into the tables, also when it fails halfway: what they
+  // held before tells whether the document changed.
+  std::shared_ptr<const LoggerConfiguration> before;
+  if (job == JobKind::SetDefault) before = std::make_shared<const LoggerConfiguration>(*Configuration().Lock());
   if (!document_.StartJob(job)) return;  // refused silently: a job or the live reader runs
-  job_ = RunningJob{job, port, {}};
+  job_ = RunningJob{job, port, {}, std::move(before)};
   job_->clock.start();
   jobWatch_->start();
   EnableJobControls(false);
@@ -470,6 +476,8 @@ void CMainFrame::FinishJob(const JobResult& result) {
   // The configuration now holds what the logger gave (retrieve), or the logger no longer holds
   // what the document shows (set default): either way it differs from the file.
   if (succeeded && (job.kind == JobKind::Retrieve || job.kind == JobKind::SetDefault)) {
+    SetModified(true);
+  } else if (job.before && *job.before != *Configuration().Lock()) {
     SetModified(true);
   }
   stopping_ = false;
@@ -567,7 +575,34 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
     // the pass to end.
     painted_ = true;
     QTimer::singleShot(0, this, &CMainFrame::firstPainted);
+    // A window manager frames the window once it is on screen: fit it again with that frame.
+    QTimer::singleShot(0, this, [this] {
+      if (FrameMargins() != placedMargins_) PlaceInScreen();
+    });
   }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    PlaceInScreen();
+  }
+}
+
+QMargins CMainFrame::FrameMargins() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+void CMainFrame::PlaceInScreen() {
+  placedMargins_ = FrameMargins();
+  if (isMaximized() || isFullScreen() || screen() == nullptr) return;
+  const QRect frame = geometryRestored_ ? frameGeometry() : QRect(frameGeometry().topLeft(), kFirstWindowSize);
+  const QRect fitted = FitIntoArea(frame, screen()->availableGeometry(), placedMargins_);
+  if (fitted != geometry()) setGeometry(fitted);
 }
 
 void CMainFrame::FinishStartUp() {
@@ -588,11 +623,16 @@ bool CMainFrame::OpenDocument(const QString& path) {
   // A file without a single setup-file line is refused before anything changes, the title
   // included, so that a later Save cannot overwrite it with a configuration.
   std::string bytes;
-  if (!ReadFileBytes(path.toStdString(), bytes) && !IsSetupScript(bytes)) {
-    ForgetRecentFile(absolute);
-    QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
-                         tr("%1 is not a setup file").arg(QFileInfo(path).fileName()));
-    return false;
+  if (!ReadFileBytes(path.toStdString(), bytes)) {
+    if (const QString reason = QString::fromStdString(NotASetupFileReason(bytes)); !reason.isEmpty()) {
+      ForgetRecentFile(absolute);
+      QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                      tr("%1 is not a setup file").arg(QFileInfo(path).fileName()), QMessageBox::Ok, this);
+      // Why, as a sentence: a file saved with LF line ends learns that it needs CR LF.
+      box.setInformativeText(reason.left(1).toUpper() + reason.mid(1) + '.');
+      box.exec();
+      return false;
+    }
   }
   std::string error;
   if (!document_.OpenDocument(path.toStdString(), error)) {
@@ -704,7 +744,7 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::RestoreWindowState() {
   QSettings settings;
   settings.beginGroup(kWindowGroup);
-  restoreGeometry(settings.value("geometry").toByteArray());
+  geometryRestored_ = restoreGeometry(settings.value("geometry").toByteArray());
   restoreState(settings.value("state").toByteArray());
 }
 
@@ -715,14 +755,20 @@ void CMainFrame::SaveWindowState() const {
   settings.setValue("state", saveState());
 }
 
+// The dropped file is only read: the drop is a copy whatever the source proposed, so that a file
+// manager never deletes its file after a drag it took for a move.
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  if (!JobRunning() && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (JobRunning() || DroppedFile(event->mimeData()).isEmpty()) return;
+  if (!(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
-  if (JobRunning() || path.isEmpty()) return;
-  event->acceptProposedAction();
+  if (JobRunning() || path.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
   if (MaybeSave()) OpenDocument(path);
 }
 

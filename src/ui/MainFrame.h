@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
 #include <QStringList>
 
 #include <array>
@@ -29,6 +30,7 @@ class CPageView;
 class FrameDocument;
 class LoggerMenu;
 struct JobResult;
+struct LoggerConfiguration;
 
 inline constexpr int kPageCount = 10;
 inline constexpr int kRecentFiles = 4;
@@ -120,6 +122,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreatePages();
@@ -144,6 +147,10 @@ class CMainFrame : public QMainWindow, public PageHost {
   void LoadRecentFiles();
   // Window geometry and toolbar position, kept in the settings store between runs.
   void RestoreWindowState();
+  // Fits the window, frame included, into the screen's free area: at its first size on a first
+  // run, at the kept size otherwise.
+  void PlaceInScreen();
+  QMargins FrameMargins() const;
   void SaveWindowState() const;
   void SaveRecentFiles() const;
   void OnFileNew();
@@ -183,6 +190,10 @@ class CMainFrame : public QMainWindow, public PageHost {
   bool pagesInitialised_ = false;
   bool probePending_ = false;
   bool painted_ = false;
+  bool geometryRestored_ = false;
+  bool placed_ = false;
+  // The frame the window was placed with; a window manager may add its frame only later.
+  QMargins placedMargins_;
   CPageView* current_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   std::array<QAction*, kPageCount> pageActions_{};
@@ -204,6 +215,8 @@ class CMainFrame : public QMainWindow, public PageHost {
     JobKind kind;
     QString port;
     QElapsedTimer clock;
+    // The configuration as the job found it, for a job that may change it even when it fails.
+    std::shared_ptr<const LoggerConfiguration> before;
   };
   std::optional<RunningJob> job_;
   bool menuJob_ = false;

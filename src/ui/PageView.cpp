@@ -180,7 +180,10 @@ void CPageView::SetJobButtonsEnabled(bool enabled) {
 }
 
 void CPageView::StartJobFromPage(JobKind job) {
-  StorePage();
+  // A field that does not convert would leave its old value in the configuration while the page
+  // shows another: the job would send or keep what the user did not mean. Its message has been
+  // shown and the field has the focus; the job waits until it is put right.
+  if (!StorePage()) return;
   host_.StartJob(job);
 }
 

@@ -30,7 +30,7 @@
 //      ProgressBar()           where job progress goes (default: the PC COM bar; nullptr drops);
 //      OnShownInFront()        anything to do when the page comes to the front.
 // 5. Job buttons of the page itself: StartJobFromPage(JobKind::SetDefault) stores the page
-//    and starts the job, exactly as "Send" and "Retrieve" do.
+//    and starts the job, exactly as "Send" and "Retrieve" do (not when the store failed).
 //
 // Locking: LoadPage and StorePage hold the configuration lock only while they copy values;
 // the message of a failed store is shown after the lock is released. A page that reads the
@@ -105,7 +105,8 @@ class CPageView : public QScrollArea {
   bool viewportEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   virtual void BuildPageLists() {}
-  // Stores the page (its result does not matter: a failure was shown) and starts the job.
+  // Stores the page and starts the job; a field that does not convert (its message was shown)
+  // keeps the job from starting.
   void StartJobFromPage(JobKind job);
   // A button that starts a device job: disabled while any job runs.
   void AddJobButton(QAbstractButton* button) { jobButtons_.push_back(button); }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class CliWithAFifo : public testing::TestWithParam<FifoCase> {
   void SetUp() override {
     fs::create_directories(dir_ / "work");
     fs::create_directories(dir_ / "ports");
+    std::ofstream(dir_ / "work" / "setup.txt", std::ios::binary) << "Name Site\r\n";
   }
   cli_testing::TestFolder folder_{"strandix-fifo-"};
   const fs::path& dir_ = folder_.Path();
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FifoCase{"CatalogueNew", "sensor.ini", {"new"}, 0,
                  "strandix-cli: warning: sensor.ini: not a regular file, not read\n"},
-        FifoCase{"CatalogueConvert", "sensor.ini", {"convert", "/dev/null"}, 0,
+        FifoCase{"CatalogueConvert", "sensor.ini", {"convert", "setup.txt"}, 0,
                  "sensor.ini: not a regular file"},
         FifoCase{"PortEntryNew", "COM7", {"new"}, 0, ""},
         FifoCase{"PortEntryPorts", "COM7", {"ports"}, 0, ""},

@@ -175,6 +175,37 @@ TEST_F(CliFileCommands, ConvertReadsOverANewConfiguration) {
   EXPECT_EQ(result.out, Written(*expected));
 }
 
+// Every command that reads a setup file refuses one of which no line would be read, before it
+// does anything else: "send" would otherwise write a new configuration into the logger.
+TEST_F(CliFileCommands, AFileWithLfLineEndsIsRefusedByEveryCommandThatReadsOne) {
+  const std::string lf = Write("lf.txt", "Name Site\nMeasInterval 60\n").string();
+  const std::string good = Write("good.txt", "Name Site\r\n").string();
+  const std::string device = (dir_ / "no-such-tty").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"convert", lf},
+      {"convert", lf, "--json"},
+      {"send", lf, "--device", device},
+      {"diff", lf, good},
+      {"diff", good, lf},
+      {"retrieve", "-i", lf, "--device", device},
+      {"set-default", "-i", lf, "--device", device, "--yes"},
+      {"delete-memory", "-i", lf, "--device", device, "--yes"},
+      {"live", "-i", lf, "--device", device, "--seconds", "1"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const CliResult result = RunTool(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "strandix-cli: '" + lf +
+                              "' is not a setup file: its lines end in LF alone; the lines of a setup file end in "
+                              "CR LF\n");
+  }
+  const CliResult empty = RunTool({"convert", Write("empty.txt", "").string()});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("is not a setup file: the file is empty"), std::string::npos) << empty.err;
+}
+
 struct FailureCase {
   std::vector<std::string> args;  // "DIR" stands for the test's directory
   const char* messagePart;

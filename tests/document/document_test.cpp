@@ -126,7 +126,7 @@ TEST_F(DocumentTest, OpenReadsOnlyCompleteCrLfLines) {
   const std::string longName(300, 'L');
   const Case cases[] = {
       {"one line", "Name Test\r\n", "Test"},
-      {"LF only", "Name Test\n", "Before"},
+      {"LF line among CR LF lines", "MeasInterval 5\r\nName Test\n", "Before"},
       {"no line end", "MeasInterval 5\r\nName Test", "Before"},
       {"long line", "Name " + longName + "\r\n", longName},
   };
@@ -142,6 +142,31 @@ TEST_F(DocumentTest, OpenReadsOnlyCompleteCrLfLines) {
     } else {
       EXPECT_EQ(configuration.Lock()->settings.measInterval, interval);
     }
+  }
+}
+
+// A file of which no line would be read is refused, with the reason, and changes nothing: a
+// send after it would write the new configuration into the logger.
+TEST_F(DocumentTest, OpenRefusesAFileOfWhichNoLineIsRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"LF only", "Name Test\nMeasInterval 5\n", "its lines end in LF alone; the lines of a setup file end in CR LF"},
+      {"empty", "", "the file is empty"},
+      {"no line end", "Name Test", "no line of it ends in CR LF, as the lines of a setup file do"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    configuration.Lock()->settings.name = "Before";
+    WriteAll(folder / "in.txt", c.text);
+    const FileResult result = document.Open(folder / "in.txt");
+    EXPECT_EQ(result.status, FileStatus::NotASetupFile);
+    EXPECT_EQ(result.error, c.reason);
+    EXPECT_EQ(configuration.Lock()->settings.name, "Before");
+    EXPECT_TRUE(document.PathName().empty());
   }
 }
 

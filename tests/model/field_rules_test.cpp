@@ -78,7 +78,11 @@ std::vector<Case> Cases() {
       {"modem 12.5", CheckedField::ModemInterval, "12.5", {}},
       {"modem 24.9", CheckedField::ModemInterval, "24.9", {}},
       {"modem 25", CheckedField::ModemInterval, "25", {kRange24}},
-      {"modem 1,5", CheckedField::ModemInterval, "1,5", {kDigitsOrPoint}},
+      // The field reads a decimal comma as its point, so the check takes it too.
+      {"modem comma 1,5", CheckedField::ModemInterval, "1,5", {}},
+      {"modem comma 24,9", CheckedField::ModemInterval, "24,9", {}},
+      {"modem comma 25,5", CheckedField::ModemInterval, "25,5", {kRange24}},
+      {"modem semicolon", CheckedField::ModemInterval, "1;5", {kDigitsOrPoint}},
       {"alarm ok", CheckedField::EwsAlarm, "-1.5E3", {}},
       {"alarm once", CheckedField::EwsAlarm, "1,5;2", {kNumberChar}},
       {"alarm signs", CheckedField::EwsAlarm, "++e", {}},

@@ -166,6 +166,9 @@ TEST(OutputRoutingTest, CoefficientsWrittenAsPercentG) {
   EXPECT_EQ(FormatCoefficient(0.5f), std::string("0.5"));
   EXPECT_EQ(FormatCoefficient(1e-7f), std::string("1e-07"));
   EXPECT_EQ(FormatCoefficient(-245.5f), std::string("-245.5"));
+  // Six digits would change these: the grid would store back another coefficient.
+  EXPECT_EQ(FormatCoefficient(123456.8f), std::string("123456.8"));
+  EXPECT_EQ(FormatCoefficient(0.1234567f), std::string("0.1234567"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +12,14 @@
 
 namespace strandix {
 namespace {
+
+// printf's "%.*g" in the C locale.
+std::string FormatDouble(float value, int precision) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                    std::chars_format::general, precision);
+  return std::string(buffer, result.ptr);
+}
 
 TEST(Text, EveryByteSurvivesTheRoundTrip) {
   std::string all;
@@ -115,6 +126,44 @@ TEST(Format, MatchesThePrintfConversions) {
   EXPECT_EQ(FormatInteger(100000), "100000");
 }
 
+struct ExactCase {
+  float value;
+  const char* shown;
+};
+
+// Six significant digits where they are enough, more where six would change the value.
+TEST(FormatGeneralExact, ShowsTheFewestDigitsThatKeepTheFloat) {
+  const ExactCase cases[] = {
+      {0.0f, "0"},           {2500.0f, "2500"},           {0.1f, "0.1"},
+      {0.5f, "0.5"},         {1e-7f, "1e-07"},            {100000.0f, "100000"},
+      {1e6f, "1e+06"},       {123456.8f, "123456.8"},     {0.1234567f, "0.1234567"},
+      {1234567.0f, "1234567"}, {16777215.0f, "16777215"}, {-5.775e-7f, "-5.775e-07"},
+      {1039440.0f, "1039440"},   {std::numeric_limits<float>::denorm_min(), "1.4013e-45"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatGeneralExact(c.value), c.shown) << c.shown;
+}
+
+// Across the whole float range (every 65537th bit pattern, both signs): the text reads back as
+// the same float, and no "%g" text of six to nine digits that does so is shorter.
+TEST(FormatGeneralExact, ReadsBackAsTheSameFloat) {
+  for (std::uint64_t bits = 0; bits < 0x7f800000u; bits += 65537) {
+    for (const std::uint32_t sign : {0u, 0x80000000u}) {
+      float value = 0.0f;
+      const std::uint32_t pattern = static_cast<std::uint32_t>(bits) | sign;
+      std::memcpy(&value, &pattern, sizeof value);
+      const std::string text = FormatGeneralExact(value);
+      ASSERT_EQ(ReadFloat(text), value) << text;
+      for (int precision = 6; precision <= 9; ++precision) {
+        const std::string other = FormatDouble(value, precision);
+        if (ReadFloat(other) == value) {
+          ASSERT_LE(text.size(), other.size()) << text << " " << other;
+        }
+      }
+    }
+  }
+}
+
 // The desktop application runs under the user's locale; scripts keep the decimal point.
 TEST(Format, IgnoresTheProcessLocale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
@@ -129,6 +178,7 @@ TEST(Format, IgnoresTheProcessLocale) {
   EXPECT_EQ(FormatFixed3(2500.5), "2500.500");
   EXPECT_EQ(FormatGeneral7(0.25), "0.25");
   EXPECT_EQ(FormatGeneral6(0.00385), "0.00385");
+  EXPECT_EQ(FormatGeneralExact(0.1234567f), "0.1234567");
   EXPECT_EQ(ReadFloat("0.25"), 0.25f);
   std::setlocale(LC_ALL, saved.c_str());
   if (!switched) GTEST_SKIP() << "no other locale installed";

@@ -67,6 +67,16 @@ class FieldBindingTest : public QObject {
     QTest::newRow("plus") << "+2.5" << true << 2.5f;
     QTest::newRow("letters") << "abc" << false << 0.0f;
     QTest::newRow("beyond float range") << "1e300" << true << std::numeric_limits<float>::infinity();
+    // A decimal comma after the leading digits is the decimal point; other text still ends the
+    // number.
+    QTest::newRow("decimal comma") << "1,5" << true << 1.5f;
+    QTest::newRow("decimal comma with exponent") << "-2,75e-3" << true << -2.75e-3f;
+    QTest::newRow("decimal comma after blanks") << "  12,25 V" << true << 12.25f;
+    QTest::newRow("unit after the number") << "1.5h" << true << 1.5f;
+    QTest::newRow("comma after a point ends the number") << "1.5,3" << true << 1.5f;
+    QTest::newRow("comma without a digit after it") << "7," << true << 7.0f;
+    QTest::newRow("comma without digits before it") << ",5" << false << 0.0f;
+    QTest::newRow("second comma ends the number") << "1,5,3" << true << 1.5f;
   }
 
   void floats() {
@@ -78,21 +88,27 @@ class FieldBindingTest : public QObject {
     if (readable) QCOMPARE(*read, value);
   }
 
-  void floatsAreShownWithSixDigits_data() {
+  // Six significant digits where they are enough; more where six would store back another value.
+  void floatsAreShownWithTheDigitsTheyNeed_data() {
     QTest::addColumn<float>("value");
     QTest::addColumn<QString>("shown");
     QTest::newRow("whole") << 2500.0f << "2500";
     QTest::newRow("tenth") << 0.1f << "0.1";
     QTest::newRow("half") << 0.5f << "0.5";
-    QTest::newRow("large") << 1234567.0f << "1.23457e+06";
+    QTest::newRow("million") << 1e6f << "1e+06";
+    QTest::newRow("seven digits") << 1234567.0f << "1234567";
+    QTest::newRow("seven digits with a point") << 123456.8f << "123456.8";
+    QTest::newRow("seven decimals") << 0.1234567f << "0.1234567";
+    QTest::newRow("large") << 3.0e12f << "3e+12";
     QTest::newRow("small") << 1e-7f << "1e-07";
     QTest::newRow("zero") << 0.0f << "0";
   }
 
-  void floatsAreShownWithSixDigits() {
+  void floatsAreShownWithTheDigitsTheyNeed() {
     QFETCH(float, value);
     QFETCH(QString, shown);
     QCOMPARE(QString::fromStdString(FormatFloat(value)), shown);
+    QCOMPARE(*ReadFloatField(shown.toStdString()), value);
   }
 
   void readingIgnoresTheUserLocale() {
@@ -100,6 +116,7 @@ class FieldBindingTest : public QObject {
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) QSKIP("no German locale installed");
     QCOMPARE(*ReadFloatField("2.5"), 2.5f);
+    QCOMPARE(*ReadFloatField("2,5"), 2.5f);
     QCOMPARE(QString::fromStdString(FormatFloat(2.5f)), QString("2.5"));
     std::setlocale(LC_NUMERIC, saved.c_str());
   }

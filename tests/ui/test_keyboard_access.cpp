@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
+#include <QSettings>
 #include <QtTest>
 
 #include "ui/support/FrameFixture.h"
@@ -29,6 +31,22 @@ class KeyboardAccessTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Alt and a letter reach one item of a menu: no two items of a menu share their letter.
+  void menuItemsHaveTheirOwnMnemonics() {
+    FrameFixture f;
+    for (QAction* menu : f.frame->menuBar()->actions()) {
+      QMap<QChar, QString> used;
+      for (QAction* item : menu->menu()->actions()) {
+        const QString text = item->text();
+        const qsizetype at = text.indexOf('&');
+        if (item->isSeparator() || !item->isVisible() || at < 0 || at + 1 >= text.size()) continue;
+        const QChar key = text[at + 1].toLower();
+        QVERIFY2(!used.contains(key), qPrintable(menu->text() + ": " + used[key] + " and " + text));
+        used[key] = text;
+      }
+    }
+  }
+
   void fileCommandsUseTheStandardKeys() {
     FrameFixture f;
     QCOMPARE(MenuAction(f.frame.get(), "&New")->shortcut(), QKeySequence(QKeySequence::New));
@@ -98,13 +116,13 @@ class KeyboardAccessTest : public QObject {
   void geometryIsKeptBetweenRuns() {
     {
       FrameFixture f;
-      f.frame->resize(900, 560);
+      f.frame->resize(700, 560);  // within the offscreen screen: a larger window is fitted into it
       QVERIFY(f.frame->close());
     }
     FrameFixture again;
-    QCOMPARE(again.frame->size(), QSize(900, 560));
-    again.frame->resize(1024, 600);
+    QCOMPARE(again.frame->size(), QSize(700, 560));
     QVERIFY(again.frame->close());
+    QSettings().remove(QStringLiteral("Main Window/geometry"));  // the next window opens at its first size
   }
 
   void toolbarPlaceIsKeptBetweenRuns() {
@@ -126,7 +144,18 @@ class KeyboardAccessTest : public QObject {
     QCOMPARE(back.frame->toolBarArea(back.frame->findChild<QToolBar*>("pageToolBar")), Qt::TopToolBarArea);
   }
 
+  // The file is only read: the drop is always a copy, so a file manager never removes its file
+  // after a drag it proposed as a move.
+  void droppedSetupFileIsOpened_data() {
+    QTest::addColumn<int>("possible");
+    QTest::addColumn<int>("modifiers");  // Shift proposes a move, Alt a link
+    QTest::newRow("copy") << int(Qt::CopyAction) << int(Qt::NoModifier);
+    QTest::newRow("move proposed") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ShiftModifier);
+    QTest::newRow("link proposed") << int(Qt::CopyAction | Qt::LinkAction) << int(Qt::AltModifier);
+  }
   void droppedSetupFileIsOpened() {
+    QFETCH(int, possible);
+    QFETCH(int, modifiers);
     FrameFixture f;
     QTemporaryDir dir;
     const QString path = dir.filePath("dropped.txt");
@@ -137,11 +166,17 @@ class KeyboardAccessTest : public QObject {
     }
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const auto actions = Qt::DropActions(possible);
+    const auto keys = Qt::KeyboardModifiers(modifiers);
+    QDragEnterEvent enter(QPoint(10, 10), actions, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(f.frame.get(), &enter);
     QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), actions, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(f.frame.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QVERIFY(QFile::exists(path));
     QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - dropped.txt[*]"));
     QCOMPARE(f.document.Configuration().Lock()->settings.name, std::string("Dropped"));
   }

@@ -1,12 +1,16 @@
 // The live page against the emulated logger on a pseudo-terminal, through the real serial code:
 // rows from "Default" and "CSV" lines, several blanks, fewer values than columns, a line split
 // across reads, failures, and leaving the page; the chart of the values, and recording to CSV.
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
+#include <QScrollBar>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QDir>
@@ -14,12 +18,15 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "device/DeviceLink.h"
@@ -102,6 +109,50 @@ QString FileText(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
 }
+
+// A chart of three columns on screen, one row a second from 10:00:00, following the newest row.
+struct ShownChart {
+  ShownChart() {
+    chart.SetColumns({"TEMP", "PRESS", "HUM"});
+    chart.resize(900, 500);
+    chart.show();
+    for (int i = 0; i < 30; ++i) AddRow();
+  }
+  void AddRow() {
+    const QDateTime at = start.addSecs(rows++);
+    chart.AddRow({at.toString("dd.MM.yyyy").toStdString(), at.toString("HH:mm:ss").toStdString(),
+                  {std::to_string(20 + rows % 5), std::to_string(1000 + rows % 3), std::to_string(rows % 7)}});
+  }
+  QChartView* view() const { return chart.findChild<QChartView*>("liveChartView"); }
+  // A point of the plot area, at the fractions x and y of its width and height, in the view.
+  QPoint InPlot(double x, double y) const {
+    const QRectF plot = chart.Chart()->plotArea();
+    return view()->mapFromScene(chart.Chart()->mapToScene(
+        QPointF(plot.left() + x * plot.width(), plot.top() + y * plot.height())));
+  }
+  // True when the lines hold exactly the rows of the history inside the time axis' range.
+  bool LinesShowTheVisibleRows() const {
+    const qint64 from = chart.TimeAxis()->min().toMSecsSinceEpoch();
+    const qint64 to = chart.TimeAxis()->max().toMSecsSinceEpoch();
+    qsizetype expected = 0;
+    for (std::size_t row = 0; row < chart.Data().Size(); ++row) {
+      const qint64 time = chart.Data().TimeAt(row);
+      if (time >= from && time <= to) ++expected;
+    }
+    for (int column = 0; column < 3; ++column) {
+      const QList<QPointF> points = Points(&chart, column);
+      if (points.size() != expected) return false;
+      for (const QPointF& point : points) {
+        if (point.x() < qreal(from) || point.x() > qreal(to)) return false;
+      }
+    }
+    return true;
+  }
+
+  const QDateTime start{QDate(2024, 3, 15), QTime(10, 0, 0)};
+  int rows = 0;
+  CLiveChart chart;
+};
 
 }  // namespace
 
@@ -353,13 +404,94 @@ class LiveViewTest : public QObject {
     const qint64 earlier = start.addSecs(600).toMSecsSinceEpoch();
     chart.TimeAxis()->setRange(QDateTime::fromMSecsSinceEpoch(earlier), QDateTime::fromMSecsSinceEpoch(earlier + 30'000));
     QVERIFY(!chart.Following());
-    QCOMPARE(Points(&chart, 0).size(), 31);
+    QTRY_COMPARE(Points(&chart, 0).size(), 31);
     QCOMPARE(qint64(Points(&chart, 0).first().x()), earlier);
     chart.AddRow({"15.03.2024", "10:50:00", {"1"}});
     QCOMPARE(Points(&chart, 0).size(), 31);  // a new row outside the view leaves it as it is
     chart.findChild<QCheckBox*>("chartFollow")->click();
     QVERIFY(chart.Following());
     QCOMPARE(qint64(Points(&chart, 0).last().x()), start.addSecs(3000).toMSecsSinceEpoch());
+  }
+
+  // Zooming and panning change the time axis from inside Qt Charts' own handling of the gesture;
+  // the lines follow once that handling is over, while rows keep arriving.
+  void theUserCanZoomAndPanWhileRowsArrive_data() {
+    QTest::addColumn<QString>("gesture");
+    for (const char* gesture : {"left drag", "right click", "wheel in", "wheel out", "arrow keys", "plus and minus",
+                                "middle drag"}) {
+      QTest::newRow(gesture) << QString(gesture);
+    }
+  }
+  void theUserCanZoomAndPanWhileRowsArrive() {
+    QFETCH(QString, gesture);
+    ShownChart shown;
+    QChartView* view = shown.view();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.chart));
+    QWidget* surface = view->viewport();
+    // Qt Charts walks the lines' ranges while it handles a gesture: none of them may go away
+    // before the handling is over.
+    bool linesKept = true;
+    const auto during = [&](const std::function<void()>& step) {
+      QList<QPointer<QLineSeries>> lines;
+      for (int column = 0; column < 3; ++column) {
+        for (QLineSeries* segment : shown.chart.Segments(column)) lines << segment;
+      }
+      step();
+      for (const QPointer<QLineSeries>& line : lines) linesKept = linesKept && !line.isNull();
+    };
+    const auto wheel = [&](int delta) {
+      during([&] {
+        QWheelEvent event(shown.InPlot(0.5, 0.5), surface->mapToGlobal(shown.InPlot(0.5, 0.5)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &event);
+      });
+    };
+    const auto key = [&](Qt::Key pressed) { during([&] { QTest::keyClick(view, pressed); }); };
+    const auto mouse = [&](QTest::MouseAction action, Qt::MouseButton button, QPoint at) {
+      during([&] {
+        if (action == QTest::MouseMove) {
+          QTest::mouseMove(surface, at);
+        } else {
+          QTest::mouseEvent(action, surface, button, Qt::NoModifier, at);
+        }
+      });
+    };
+    if (gesture == "left drag") {
+      mouse(QTest::MousePress, Qt::LeftButton, shown.InPlot(0.3, 0.5));
+      mouse(QTest::MouseMove, Qt::LeftButton, shown.InPlot(0.5, 0.5));
+      mouse(QTest::MouseMove, Qt::LeftButton, shown.InPlot(0.95, 0.5));
+      mouse(QTest::MouseRelease, Qt::LeftButton, shown.InPlot(0.95, 0.5));
+    } else if (gesture == "right click") {
+      mouse(QTest::MouseClick, Qt::RightButton, shown.InPlot(0.5, 0.5));
+    } else if (gesture == "wheel in") {
+      wheel(120);
+    } else if (gesture == "wheel out") {
+      wheel(-120);
+    } else if (gesture == "arrow keys") {
+      key(Qt::Key_Left);
+      shown.AddRow();
+      key(Qt::Key_Right);
+    } else if (gesture == "plus and minus") {
+      key(Qt::Key_Plus);
+      shown.AddRow();
+      key(Qt::Key_Minus);
+    } else {
+      mouse(QTest::MousePress, Qt::MiddleButton, shown.InPlot(0.6, 0.5));
+      mouse(QTest::MouseMove, Qt::MiddleButton, shown.InPlot(0.4, 0.5));
+      shown.AddRow();
+      mouse(QTest::MouseMove, Qt::MiddleButton, shown.InPlot(0.3, 0.5));
+      mouse(QTest::MouseRelease, Qt::MiddleButton, shown.InPlot(0.3, 0.5));
+    }
+    QVERIFY(linesKept);
+    QVERIFY(!shown.chart.Following());
+    for (int i = 0; i < 5; ++i) shown.AddRow();
+    QTRY_VERIFY(shown.LinesShowTheVisibleRows());
+    // "Follow latest" brings the newest rows back.
+    shown.chart.findChild<QCheckBox*>("chartFollow")->click();
+    shown.AddRow();
+    QTRY_VERIFY(shown.LinesShowTheVisibleRows());
+    QCOMPARE(qint64(Points(&shown.chart, 0).last().x()), shown.start.addSecs(shown.rows - 1).toMSecsSinceEpoch());
   }
 
   void eachSeriesCanHaveItsOwnAxis() {
@@ -417,14 +549,54 @@ class LiveViewTest : public QObject {
     logger.Start();
     PortRoute route(logger.SlavePath());
     QTemporaryDir dir;
+    const QString path = dir.filePath("visit.csv");
     FrameFixture f;
     CLiveView* page = ShowLivePage(f, "Default");
     QTest::mouseClick(page->start, Qt::LeftButton);
-    QVERIFY(page->StartRecording(dir.filePath("visit.csv")));
+    QVERIFY(page->StartRecording(path));
     QTRY_VERIFY_WITH_TIMEOUT(page->list->rowCount() >= 1, 10000);
+    const int recorded = page->list->rowCount();
     f.frame->SwitchPage(7);
     QVERIFY(!page->Recording());
+    // The notice keeps its text and says what became of the recording.
+    QCOMPARE(f.modals.Texts(), QStringList{"LiveView Stopped"});
+    QCOMPARE(f.modals.seen[0].detailedText, "Recording to " + path + " stopped");
     WaitForReaderEnd(page, f);
+    // The rows recorded until then stay in the file: the header and at least those listed.
+    const QStringList lines = FileText(path).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QString("DateTime,Date,Time,TEMP,HUM"));
+    QVERIFY2(lines.size() >= 1 + recorded, qPrintable(FileText(path)));
+  }
+
+  // A recording with a long file name keeps the page as wide as the window, also on an 800-pixel
+  // screen: every button stays in view, and the note shows the whole path as its tooltip.
+  void aRecordingKeepsThePageWithinTheWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024 pixels") << 1024;
+    QTest::newRow("800 pixels") << 800;
+  }
+  void aRecordingKeepsThePageWithinTheWindow() {
+    QFETCH(int, width);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(90, 'w') + ".csv");
+    FrameFixture f;
+    f.frame->resize(width, 600);
+    CLiveView* page = ShowLivePage(f, "Default");
+    QVERIFY(page->StartRecording(path));
+    page->running->show();  // as while the reader listens
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the note laid out
+    QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
+    const QRect view = page->viewport()->rect();
+    for (const char* text : {"Record...", "Stop recording", "Save Chart As..."}) {
+      QPushButton* button = ButtonLabelled(page, text);
+      QVERIFY(button);
+      const QRect shown(button->mapTo(page->viewport(), QPoint(0, 0)), button->size());
+      QVERIFY2(view.contains(shown), text);
+    }
+    auto* note = page->findChild<QLabel*>("liveRecordingNote");
+    QVERIFY(note);
+    QCOMPARE(note->toolTip(), path);
+    page->StopRecording();
   }
 
   void aRecordingThatCannotBeCreatedIsReported() {
@@ -441,12 +613,31 @@ class LiveViewTest : public QObject {
     CLiveView* page = ShowLivePage(f, "Default");
     page->Chart()->AddRow({"15.03.2024", "12:00:00", {"1", "2"}});
     page->Chart()->AddRow({"15.03.2024", "12:00:01", {"3", "1"}});
+    // HUM hidden: the picture shows TEMP alone, and so does its legend.
+    page->findChild<QCheckBox*>("chartSeries1")->click();
     const QString path = dir.filePath("chart.png");
     QVERIFY(page->SaveChart(path));
     const QImage image(path);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.height() > 100);
     QVERIFY(!page->SaveChart("/nonexistent/dir/chart.png"));
+
+    // Below the chart a legend names each line shown, with its colour.
+    const QWidget* view = page->Chart()->findChild<QWidget*>("liveChartView");
+    const int chartHeight = qRound(view->height() * image.devicePixelRatio());
+    QVERIFY(image.height() > chartHeight);
+    const auto legendHas = [&](int column) {
+      const QColor colour = page->findChild<QCheckBox*>(QStringLiteral("chartSeries%1").arg(column))
+                                ->icon().pixmap(12).toImage().pixelColor(6, 6);
+      for (int y = chartHeight; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixelColor(x, y) == colour) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY(legendHas(0));
+    QVERIFY(!legendHas(1));
   }
 
   void aPortHeldByAnotherProgramIsReported() {

@@ -57,7 +57,8 @@ class LocaleNumbersTest : public QObject {
     QTest::newRow("platinum slope") << 0.00385f << "0.00385";
     QTest::newRow("negative offset") << -245.5f << "-245.5";
     QTest::newRow("small exponent") << -5.775e-7f << "-5.775e-07";
-    QTest::newRow("large") << 1234567.0f << "1.23457e+06";
+    QTest::newRow("seven digits") << 1234567.0f << "1234567";
+    QTest::newRow("seven digits with a point") << 123456.8f << "123456.8";
   }
   void catalogueCoefficientsAreShownAndStoredUnchanged() {
     QFETCH(float, coefficient);
@@ -79,11 +80,11 @@ class LocaleNumbersTest : public QObject {
     QVERIFY(page->StorePage());
     QVERIFY2(f.modals.seen.isEmpty(), qPrintable(f.modals.Texts().join("|")));
     const Polynomial stored = f.document.Configuration().Lock()->polynomials[1];
-    const float expected = shown.toFloat();  // six digits, as shown
-    QCOMPARE(stored.a0, expected);
-    QCOMPARE(stored.a1, expected);
-    QCOMPARE(stored.a2, expected);
-    QCOMPARE(stored.a3, expected);
+    // Exactly the catalogue's coefficients: the shown text has all the digits they need.
+    QCOMPARE(stored.a0, coefficient);
+    QCOMPARE(stored.a1, coefficient);
+    QCOMPARE(stored.a2, coefficient);
+    QCOMPARE(stored.a3, coefficient);
   }
 
   void floatFieldsRoundTripThroughThePage_data() {

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -21,6 +23,7 @@
 #include "ui/PasswordRequired.h"
 #include "ui/PcComPanel.h"
 #include "ui/PortMonitor.h"
+#include "ui/WindowPlacement.h"
 
 using namespace strandix;
 using namespace strandix::test;
@@ -66,8 +69,50 @@ class MainFrameTest : public QObject {
     QVERIFY(f.frame->Page(1)->isVisible());
     QCOMPARE(f.frame->windowTitle(), QString("StrandixSetup - Untitled[*]"));
     QCOMPARE(f.frame->statusBar()->currentMessage(), QString("Ready"));
-    QCOMPARE(f.frame->size(), QSize(1024, 600));
     QCOMPARE(f.frame->PageCount(), 10);
+  }
+
+  // 1024 x 600 with the frame, cut down to the free area of the screen and moved into it.
+  void aWindowIsFittedIntoTheScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<QRect>("geometry");
+    const QMargins decorated(1, 28, 1, 1);
+    QTest::newRow("large screen") << QRect(QPoint(40, 30), kFirstWindowSize) << QRect(0, 0, 1920, 1050) << decorated
+                                  << QRect(41, 58, 1022, 571);
+    QTest::newRow("1024 x 600 screen, panel at the top")
+        << QRect(QPoint(0, 0), kFirstWindowSize) << QRect(0, 32, 1024, 568) << decorated << QRect(1, 60, 1022, 539);
+    QTest::newRow("800 x 600 screen") << QRect(QPoint(100, 100), kFirstWindowSize) << QRect(0, 0, 800, 600)
+                                      << decorated << QRect(1, 28, 798, 571);
+    QTest::newRow("no frame") << QRect(QPoint(0, 0), kFirstWindowSize) << QRect(0, 0, 800, 600) << QMargins()
+                              << QRect(0, 0, 800, 600);
+    QTest::newRow("second screen") << QRect(QPoint(1900, 0), kFirstWindowSize) << QRect(1920, 0, 1280, 1024)
+                                   << QMargins() << QRect(1920, 0, 1024, 600);
+  }
+  void aWindowIsFittedIntoTheScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QMargins, margins);
+    QFETCH(QRect, geometry);
+    QCOMPARE(FitIntoArea(frame, available, margins), geometry);
+  }
+
+  // The offscreen screen is smaller than 1024 pixels: the first window, frame included, fits it.
+  void theFirstWindowFitsTheScreen() {
+    UseTemporarySettings();
+    QSettings().remove(QStringLiteral("Main Window"));
+    TestDocument document;
+    CMainFrame frame(document);
+    frame.NewDocument();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QRect available = frame.screen()->availableGeometry();
+    QVERIFY(available.width() < kFirstWindowSize.width());
+    QTRY_COMPARE(frame.frameGeometry().size(), kFirstWindowSize.boundedTo(available.size()));
+    QVERIFY(available.contains(frame.frameGeometry()));
+    QVERIFY(frame.statusBar()->isVisible());
+    QVERIFY(available.contains(QRect(frame.statusBar()->mapToGlobal(QPoint(0, 0)), frame.statusBar()->size())));
   }
 
   void toolbarHasTenPlainPageButtonsInOrder() {
@@ -266,6 +311,41 @@ class MainFrameTest : public QObject {
     QCOMPARE(f.document.jobs, (std::vector<JobKind>{JobKind::Retrieve, JobKind::Send}));
     auto config = f.document.Configuration().Lock();
     QCOMPARE(config->pcLink.comPort, std::string("COM2"));
+  }
+
+  // A field that does not convert keeps the job from starting: it would go out with the field's
+  // old value while the page shows another. Once the field is put right, the job starts.
+  void aFieldThatDoesNotConvertStopsTheJob_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("job");
+    QTest::newRow("Send") << 7 << "send" << int(JobKind::Send);
+    QTest::newRow("Retrieve") << 7 << "retrieve" << int(JobKind::Retrieve);
+    QTest::newRow("Set Default Config") << 7 << "setDefault" << int(JobKind::SetDefault);
+    QTest::newRow("Delete Internal Memory") << 10 << "deleteMemory" << int(JobKind::DeleteMemory);
+  }
+  void aFieldThatDoesNotConvertStopsTheJob() {
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    QFETCH(int, job);
+    FrameFixture f;
+    f.frame->SwitchPage(page);
+    CPageView* front = f.frame->Page(page);
+    // A field of another page: nothing here binds it again.
+    QLineEdit* number = AddNumberBox(front, BindInt32, FIELD(settings.timeZone));
+    number->setText("abc");
+    auto* press = front->findChild<QPushButton*>(button);
+    QVERIFY(press);
+    QTest::mouseClick(press, Qt::LeftButton);
+    QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer."});
+    QVERIFY(f.document.jobs.empty());
+    QCOMPARE(f.frame->focusWidget(), number);
+    QCOMPARE(number->text(), QString("abc"));
+
+    number->setText("120");
+    QTest::mouseClick(press, Qt::LeftButton);
+    QCOMPARE(f.document.jobs, std::vector<JobKind>{JobKind(job)});
+    QCOMPARE(f.document.Configuration().Lock()->settings.timeZone, 120);
   }
 
   void progressGoesToThePageInFront() {

@@ -1,5 +1,6 @@
 // The system, modem and extra pages: their defaults, conversions and messages, what a failed
 // store leaves behind, the disabled and masked boxes, the job buttons and the memory bar.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -190,6 +191,20 @@ class SettingsPagesTest : public QObject {
     Type(box, text);
     page->rs485Address->setFocus();
     QTRY_COMPARE(f.modals.Texts(), messages);
+  }
+
+  // The boxes belong to the window the user works in, so that a click there cannot put them
+  // behind it, where they would block the program unseen.
+  void fieldCheckBoxesBelongToTheActiveWindow() {
+    FrameFixture f;
+    auto* page = Show<CSystemView>(f, 7);
+    QCOMPARE(QApplication::activeWindow(), f.frame.get());
+    Type(page->name, "$tation");  // one box that leaves the window usable, one that blocks it
+    page->rs485Address->setFocus();
+    QTRY_COMPARE(f.modals.seen.size(), 2);
+    QCOMPARE(f.modals.seen[0].modality, Qt::NonModal);
+    QCOMPARE(f.modals.seen[1].modality, Qt::ApplicationModal);
+    for (const SeenModal& seen : f.modals.seen) QCOMPARE(seen.ownerName, QString("mainFrame"));
   }
 
   void setDefaultConfigStoresThePageAndStartsTheJob() {

@@ -92,7 +92,7 @@ class TranscriptWindowTest : public QObject {
     QCOMPARE(diagnose->text(), QString("&Diagnose Port..."));
     QAction* view = MenuActionNamed(f.frame.get(), "viewTranscript");
     QVERIFY(view != nullptr);
-    QCOMPARE(view->text(), QString("&Transcript"));
+    QCOMPARE(view->text(), QString("T&ranscript"));  // "&Toolbar" has the T
     f.document.Link().GetTranscript().Begin("Send");
     view->trigger();
     auto* window = f.frame->findChild<TranscriptWindow*>();

@@ -161,12 +161,16 @@ class UnsavedWorkTest : public QObject {
 
   void aFileWithoutSetupLinesChangesNothing_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("prose") << QByteArray("Dear technician,\r\nplease call back.\r\n");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("setup lines with LF only") << QByteArray("Name Site\nMeasInterval 60\n");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("prose") << QByteArray("Dear technician,\r\nplease call back.\r\n")
+                           << "None of its lines is a line of a setup file.";
+    QTest::newRow("empty") << QByteArray() << "The file is empty.";
+    QTest::newRow("setup lines with LF only") << QByteArray("Name Site\nMeasInterval 60\n")
+                                              << "Its lines end in LF alone; the lines of a setup file end in CR LF.";
   }
   void aFileWithoutSetupLinesChangesNothing() {
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     EditedFrame e;
     const QString notes = e.dir.filePath("notes.txt");
     {
@@ -176,6 +180,7 @@ class UnsavedWorkTest : public QObject {
     }
     QVERIFY(!e.f.frame->OpenDocument(notes));
     QCOMPARE(e.f.modals.Texts(), QStringList{"notes.txt is not a setup file"});
+    QCOMPARE(e.f.modals.seen[0].informativeText, reason);
     QCOMPARE(e.f.frame->windowTitle(), QString("StrandixSetup - station.txt[*]"));
     QVERIFY(e.f.frame->IsModified());
     QCOMPARE(e.sensor()->currentText(), QString("Edited"));
@@ -220,6 +225,35 @@ class UnsavedWorkTest : public QObject {
     f.document.running = false;
     QTRY_COMPARE(f.frame->IsModified(), marked);
     QTest::qWait(120);
+    QCOMPARE(f.frame->IsModified(), marked);
+  }
+
+  // Set Default Config reads the logger's reply into the document: the question says so, and the
+  // document counts as changed afterwards, also when the job failed after part of the reply.
+  void setDefaultSaysAndMarksThatTheDocumentChanges_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("replied");
+    QTest::newRow("done") << int(JobOk) << true;
+    QTest::newRow("failed after part of the reply") << int(JobNoResponse) << true;
+    QTest::newRow("failed without a reply") << int(JobNoResponse) << false;
+  }
+  void setDefaultSaysAndMarksThatTheDocumentChanges() {
+    QFETCH(int, status);
+    QFETCH(bool, replied);
+    FrameFixture f;
+    f.document.acceptJobs = true;
+    f.document.lastResult.status = status;
+    f.frame->StartJob(JobKind::SetDefault);
+    QCOMPARE(f.modals.seen.size(), 1);
+    QCOMPARE(f.modals.seen[0].informativeText,
+             QString("Every setting of the logger is replaced by its default value. The settings the logger "
+                     "reports back then replace those shown here; the others keep their values."));
+    QVERIFY(f.document.running);
+    if (replied) f.document.Configuration().Lock()->settings.measInterval = 60;
+    f.document.running = false;
+    const bool marked = status == int(JobOk) || replied;
+    QTRY_COMPARE(f.frame->IsModified(), marked);
+    QTRY_VERIFY(!f.frame->JobRunning());
     QCOMPARE(f.frame->IsModified(), marked);
   }
 };

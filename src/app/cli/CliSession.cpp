@@ -160,6 +160,12 @@ bool CliSession::OpenContent(const std::string& name, std::string_view bytes) {
       return true;
     }
   }
+  // A file of which no line would be read would leave the new configuration as it is, and a send
+  // would then write that into the logger.
+  if (const std::string reason = NoLinesReason(bytes); !reason.empty()) {
+    context_.Fail(kExitUsage, "'" + name + "' is not a setup file: " + reason);
+    return false;
+  }
   std::istringstream in{std::string(bytes)};
   document_.ReadSetupScript(in);
   return true;

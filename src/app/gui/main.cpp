@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -50,8 +51,9 @@ void NameTheDemoValues(strandix::CVantrelSetupApp& app) {
   }
 }
 
-// Listens to the emulated logger for a few seconds with the chart on its shortest span.
-void RunLiveMeasurement(strandix::CMainFrame& frame) {
+// Listens to the emulated logger for a few seconds with the chart on its shortest span,
+// recording the rows into a temporary file, as a technician on site would.
+void RunLiveMeasurement(strandix::CMainFrame& frame, const QTemporaryDir& recordings) {
   auto* live = qobject_cast<strandix::CLiveView*>(frame.Page(kLivePage));
   if (!live) return;
   if (auto* span = live->findChild<QComboBox*>(QStringLiteral("chartWindow"))) {
@@ -59,6 +61,7 @@ void RunLiveMeasurement(strandix::CMainFrame& frame) {
     emit span->activated(0);
   }
   live->OnStart();
+  if (recordings.isValid()) live->StartRecording(recordings.filePath(QStringLiteral("site-visit-recording.csv")));
   ProcessEventsFor(6000);
 }
 
@@ -66,11 +69,12 @@ void RunLiveMeasurement(strandix::CMainFrame& frame) {
 void TakeScreenshots(strandix::CVantrelSetupApp& app, bool demo, const QString& folder) {
   strandix::CMainFrame& frame = *app.MainFrame();
   QDir().mkpath(folder);
+  const QTemporaryDir recordings;  // the live page's recording, gone with the pictures taken
   for (int n = 1; n <= strandix::kPageCount; ++n) {
     if (n == kLivePage && demo) NameTheDemoValues(app);
     frame.SwitchPage(n);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    if (n == kLivePage && demo) RunLiveMeasurement(frame);
+    if (n == kLivePage && demo) RunLiveMeasurement(frame, recordings);
     const QString name = QStringLiteral("page%1-%2.png")
                              .arg(n, 2, 10, QLatin1Char('0'))
                              .arg(QString::fromLatin1(strandix::kPageCaptions[n - 1]).toLower());

@@ -6,7 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QCoreApplication>
+#include <QSettings>
 #include <QTest>
+
+#include "ui/WindowPlacement.h"
 
 namespace strandix::test {
 
@@ -35,9 +38,13 @@ void UseTemporarySettings() {
 FrameFixture::FrameFixture(std::vector<SensorEntry> sensors) {
   UseTemporarySettings();
   document.sensors = std::move(sensors);
+  const bool sizeKept = QSettings().contains(QStringLiteral("Main Window/geometry"));
   frame = std::make_unique<CMainFrame>(document);
   frame->NewDocument();
   frame->show();
+  // The pages as on a 1024 x 600 window, whatever the size of the offscreen screen (the program
+  // fits its first window into the screen); a size kept from an earlier window is the test's own.
+  if (!sizeKept) frame->resize(kFirstWindowSize);
   frame->activateWindow();
   (void)QTest::qWaitForWindowActive(frame.get());
 }

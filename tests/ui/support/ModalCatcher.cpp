@@ -30,12 +30,15 @@ void ModalCatcher::Poll() {
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     QAbstractButton* preset = box->defaultButton();
     seen.append({box->windowTitle(), box->text(), box->detailedText(), int(box->icon()),
-                 box->windowModality(), preset ? int(box->standardButton(preset)) : 0});
+                 box->windowModality(), preset ? int(box->standardButton(preset)) : 0, box->informativeText(),
+                 box->parentWidget() ? box->parentWidget()->window()->objectName() : QString()});
     box->done(answerBox ? answerBox(seen.last()) : int(QMessageBox::Ok));
     return;
   }
   if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-    seen.append({dialog->windowTitle(), QString(), QString(), 0});
+    SeenModal other;
+    other.title = dialog->windowTitle();
+    seen.append(other);
     if (answerDialog) {
       answerDialog(dialog);
     } else {

@@ -20,6 +20,8 @@ struct SeenModal {
   int icon = 0;  // QMessageBox::Icon, 0 for other dialogs
   Qt::WindowModality modality = Qt::ApplicationModal;
   int defaultButton = 0;  // QMessageBox::StandardButton of the default button, 0 for none
+  QString informativeText;
+  QString ownerName;  // the object name of the window that owns the box; empty without owner
 };
 
 class ModalCatcher : public QObject {
