@@ -86,11 +86,11 @@ for page in "$cli_root"/usr/share/man/man1/*.1.gz "$gui_root"/usr/share/man/man1
   grep -q "^NAME" <<<"$(MANWIDTH=80 man -l "$page" 2>/dev/null)" || fail "$(basename "$page") does not render"
 done
 
-# The installed collection, as Ansible finds it there.
+# The installed collection, as Ansible finds it there (it comes with strandix-cli).
 if command -v ansible-doc >/dev/null; then
   # Read whole before the search: grep -q stops at the first match, and under pipefail the
   # writer's broken pipe would count as a failure.
-  doc="$(ANSIBLE_COLLECTIONS_PATH="$share/ansible/collections" ansible-doc strandix.logger.config 2>&1 || true)"
+  doc="$(ANSIBLE_COLLECTIONS_PATH="$cli_root/usr/share/ansible/collections" ansible-doc strandix.logger.config 2>&1 || true)"
   grep -q "^> STRANDIX.LOGGER.CONFIG" <<<"$doc" ||
     fail "ansible-doc of the installed strandix.logger.config: $(head -c 2000 <<<"$doc")"
 fi
