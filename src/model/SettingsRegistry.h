@@ -12,10 +12,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <variant>
 
+#include "model/FieldRules.h"
 #include "model/LoggerConfiguration.h"
 
 namespace strandix {
@@ -82,6 +84,35 @@ struct SettingField {
 // the final switch after the configuration is stored.
 enum class SendStage : std::uint8_t { None, BeforeTables, AfterTables, AfterSms, Clock, Rate, Final };
 
+// The control a page shows a setting with; a setting of several fields gets one per field, side
+// by side in one cell.
+enum class PageControl : std::uint8_t {
+  None,      // not shown by a page built from the table
+  Edit,      // an edit box
+  ReadOnly,  // an edit box that shows the value and cannot be edited
+  Masked,    // an edit box that shows a placeholder character for every character
+  DropDown,  // a drop-down with an edit field, offering `choices` or else the names of `codes`
+  CheckBox,  // a check box of a flag: ticked is 1
+};
+
+// Where a page shows a setting and how. A page's group boxes hold one or more columns of rows;
+// a row is the caption, the control and the unit label after it.
+struct PagePlace {
+  std::string_view group{};     // the caption of the group box
+  int column = 0;               // the column of rows in the group, from 0 at the left
+  int row = 0;                  // the row in that column, from 0 at the top
+  PageControl control = PageControl::None;
+  std::string_view unit{};      // the unit label after the control; empty: none
+  std::array<int, 3> widths{};  // the width of each field's box in pixels; 0: the page's width
+  int span = 1;                 // the grid columns the control covers: boxes side by side that are
+                                // wider than one box also cover the unit column
+  unsigned disabled = 0;        // bit n: field n's control shows its value and cannot be changed
+  int bindOrder = 0;            // its place in the page's binding order, which decides the
+                                // failed conversion a store reports when several fail
+  std::span<const std::string_view> choices{};
+  std::optional<CheckedField> check{};  // the field rule its edit box follows
+};
+
 struct Setting {
   std::string_view keyword{};
   ValueForm form = ValueForm::Text;  // in the setup file, and when read
@@ -100,6 +131,7 @@ struct Setting {
   bool reported = true;    // a retrieve reads it back (the logger never gives the secure password)
   std::string_view page{};     // the page that shows it ("System", "Modem", "Extra")
   std::string_view caption{};  // the caption beside it there
+  PagePlace place{};           // where and how that page shows it
 
   std::span<const SettingField> Fields() const { return {fields.data(), static_cast<std::size_t>(fieldCount)}; }
   // Whether the row holds values (markers and ignored lines only name a keyword).

@@ -132,12 +132,6 @@ QStringList CodeNames(CodeList codes) {
   return names;
 }
 
-QStringList DataFormatItems() {
-  QStringList items = CodeNames(kDataFormatCodes);
-  items.insert(items.indexOf(QStringLiteral("CSV")) + 1, QStringLiteral("2"));
-  return items;
-}
-
 QStringList NumberedItems(const QString& prefix, int count, const QStringList& first) {
   QStringList items = first;
   for (int n = 1; n <= count; ++n) items << prefix + QString::number(n);

@@ -33,10 +33,6 @@ QLineEdit* MakeMaskedBox();
 // The names of a code list, in its order: the items of the drop-down that offers it.
 QStringList CodeNames(CodeList codes);
 
-// The data formats a page offers: the named formats with the unnamed format "2" after "CSV",
-// which the logger knows and a script carries unchanged.
-QStringList DataFormatItems();
-
 // "O1".."On" after the given first items.
 QStringList NumberedItems(const QString& prefix, int count, const QStringList& first = {});
 

@@ -1,13 +1,13 @@
 #pragma once
 // Page 10, "Extra": the station's position, access protection, a second FTP account, the
 // meteorological report, debug switches, and the deletion of the logger's internal memory.
+//
+// The groups of settings come from the settings table (ui/SettingsForm.h); the page arranges
+// them in two columns and adds the "INTERNAL MEMORY" group.
 
 #include "ui/PageView.h"
 
-class QComboBox;
-class QLineEdit;
 class QProgressBar;
-class QPushButton;
 
 namespace strandix {
 
@@ -19,27 +19,12 @@ class CExtraView : public CPageView {
   // The extra page has no update step: it is loaded when it comes to the front.
   void UpdatePage() override {}
   // Job progress goes to the "INTERNAL MEMORY" bar while this page is in front.
-  QProgressBar* ProgressBar() const override { return memoryProgress; }
+  QProgressBar* ProgressBar() const override { return memoryProgress_; }
   // The memory bar belongs to the delete job: other jobs' progress is not shown here.
   bool ShowsProgressOf(JobKind job) const override { return job == JobKind::DeleteMemory; }
 
-  QLineEdit* latitude = nullptr;
-  QLineEdit* longitude = nullptr;
-  QLineEdit* altitude = nullptr;
-  QLineEdit* psLevel = nullptr;
-  QComboBox* security = nullptr;
-  QLineEdit* securePassword = nullptr;
-  QComboBox* dataFormat2 = nullptr;
-  QLineEdit* ip2 = nullptr;
-  QLineEdit* userName2 = nullptr;
-  QLineEdit* password2 = nullptr;
-  QLineEdit* wmoId = nullptr;
-  QLineEdit* ipReport = nullptr;
-  QComboBox* reportServerType = nullptr;
-  QComboBox* reportFile = nullptr;
-  QComboBox* modemDebug = nullptr;
-  QProgressBar* memoryProgress = nullptr;
-  QPushButton* deleteMemory = nullptr;
+ private:
+  QProgressBar* memoryProgress_ = nullptr;
 };
 
 }  // namespace strandix

@@ -7,7 +7,9 @@
 // 2. Build the form: a QGroupBox with the page's caption, laid out with grids. Hand it to
 //    SetForm(group, withPcCom). With withPcCom the "PC COM" panel stands at the right edge and
 //    its "Send" / "Retrieve" buttons store the page and start the job; PcCom() reaches it.
-//    The frame puts everything into a scroll area, so a tall page scrolls.
+//    The frame puts everything into a scroll area, so a tall page scrolls. A page of keyword
+//    settings (System, Modem, Extra) does not lay out its rows by hand: SettingsForm
+//    (ui/SettingsForm.h) builds them, and their bindings, from the settings table.
 // 3. Declare the bindings as data, in the page's binding order, with SetBindings():
 //        std::vector<Binding> b;
 //        for (int row = 0; row < kDigitalRows; ++row) {

@@ -1,14 +1,14 @@
 #pragma once
 // Page 7, "SYSTEM": the logger's identity, intervals, serial rates, data format, RS485, the
 // early-warning switch, the date and time to set, and "Set Default Config".
+//
+// The rows of the settings come from the settings table (ui/SettingsForm.h); the page adds the
+// "Echo" and "Poll" boxes, the "Set Time" box, the button and its visibility rules.
 
 #include "ui/PageView.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace strandix {
 
@@ -23,34 +23,9 @@ class CSystemView : public CPageView {
   void BeforeVisibilityRules() override;
   void AfterVisibilityRules() override;
 
-  QLineEdit* serialNumber = nullptr;
-  QLineEdit* firmware = nullptr;
-  QLineEdit* name = nullptr;
-  QLineEdit* measInterval = nullptr;
-  QLineEdit* measDelay = nullptr;
-  QLineEdit* logInterval = nullptr;
-  QLineEdit* repInterval = nullptr;
-  QLineEdit* vref = nullptr;
-  QComboBox* serial1 = nullptr;
-  QComboBox* serial2 = nullptr;
-  QComboBox* dataFormat = nullptr;
-  QCheckBox* rs485 = nullptr;
-  QLineEdit* rs485Address = nullptr;
-  QCheckBox* echo = nullptr;
-  QCheckBox* poll = nullptr;
-  QCheckBox* ews = nullptr;
-  QLineEdit* dateDay = nullptr;
-  QLineEdit* dateMonth = nullptr;
-  QLineEdit* dateYear = nullptr;
-  QLineEdit* timeHour = nullptr;
-  QLineEdit* timeMinute = nullptr;
-  QLineEdit* timeSecond = nullptr;
-  QCheckBox* setTime = nullptr;
-  QLabel* displaySizeLabel = nullptr;
-  QComboBox* displaySize = nullptr;
-  QPushButton* setDefault = nullptr;
-
  private:
+  QCheckBox* ews_ = nullptr;
+  QLabel* displaySizeLabel_ = nullptr;
   VisibilityTable visibility_;
 };
 

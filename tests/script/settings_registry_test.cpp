@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "model/ChannelSchemas.h"
 #include "model/SettingsRegistry.h"
@@ -113,6 +115,22 @@ TEST(SettingsTable, KeywordsJsonNamesPlacesAndRanksAreUnique) {
   // The send order counts 1, 2, 3, ... without a gap, and the parser tries every keyword.
   EXPECT_EQ(*sendOrders.rbegin(), static_cast<int>(sendOrders.size()));
   EXPECT_EQ(*ranks.rbegin(), static_cast<int>(AllSettings().size()));
+}
+
+// Every setting a page shows has its own row and its own place in the binding order there; a
+// setting on no page has no control.
+TEST(SettingsTable, SettingsOnAPageHaveOneRowAndBindingPlaceEach) {
+  std::set<std::tuple<std::string_view, std::string_view, int, int>> rows;
+  std::set<std::pair<std::string_view, int>> bindOrders;
+  for (const Setting& setting : AllSettings()) {
+    EXPECT_EQ(setting.page.empty(), setting.place.control == PageControl::None) << setting.keyword;
+    if (setting.page.empty()) continue;
+    EXPECT_FALSE(setting.caption.empty()) << setting.keyword;
+    EXPECT_FALSE(setting.place.group.empty()) << setting.keyword;
+    const PagePlace& place = setting.place;
+    EXPECT_TRUE(rows.insert({setting.page, place.group, place.column, place.row}).second) << setting.keyword;
+    EXPECT_TRUE(bindOrders.insert({setting.page, place.bindOrder}).second) << setting.keyword;
+  }
 }
 
 // The send stages follow each other in send order.

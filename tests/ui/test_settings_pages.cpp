@@ -29,6 +29,18 @@ class SettingsPagesTest : public QObject {
     return f.page<Page>(number);
   }
 
+  // The pages' controls by object name: a setting's control is named after its field's JSON
+  // name, the page's own ones after what they are.
+  static QLineEdit* Edit(QWidget* page, const QString& name) { return page->findChild<QLineEdit*>(name); }
+  static QComboBox* List(QWidget* page, const QString& name) { return page->findChild<QComboBox*>(name); }
+  static QCheckBox* Tick(QWidget* page, const QString& name) { return page->findChild<QCheckBox*>(name); }
+  static QLabel* CaptionLabel(QWidget* page, const QString& text) {
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+      if (label->text() == text) return label;
+    }
+    return nullptr;
+  }
+
   static void Type(QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();
@@ -49,11 +61,11 @@ class SettingsPagesTest : public QObject {
         {Show<CAnalogView>(f, 1)->row(11).range, {"2500", "1250", "625", "312", "156", "78", "39", "19"}},
         {Show<CAnalogView>(f, 1)->row(11).polarity, {"BIP", "UNIP"}},
         {Show<CDigitalView>(f, 2)->row(0).type, {"FREQ", "COUNT", "TIME"}},
-        {Show<CSystemView>(f, 7)->dataFormat, dataFormats},
-        {Show<CSystemView>(f, 7)->displaySize, {"Small (6 lines)", "Medium (3 lines)", "Large (1 line)"}},
-        {Show<CModemView>(f, 8)->modemMode, {"EMAIL", "FTP"}},
-        {Show<CExtraView>(f, 10)->dataFormat2, dataFormats},
-        {Show<CExtraView>(f, 10)->reportServerType, {"UDP", "TCPIP", "HTTP"}},
+        {List(Show<CSystemView>(f, 7), "dataFormat"), dataFormats},
+        {List(Show<CSystemView>(f, 7), "displaySize"), {"Small (6 lines)", "Medium (3 lines)", "Large (1 line)"}},
+        {List(Show<CModemView>(f, 8), "modemMode"), {"EMAIL", "FTP"}},
+        {List(Show<CExtraView>(f, 10), "dataFormat2"), dataFormats},
+        {List(Show<CExtraView>(f, 10), "reportServerType"), {"UDP", "TCPIP", "HTTP"}},
     };
     for (const auto& c : cases) QCOMPARE(Items(c.combo), c.items);
   }
@@ -63,17 +75,19 @@ class SettingsPagesTest : public QObject {
   void systemPageShowsANewConfiguration() {
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    QCOMPARE(page->measInterval->text(), QString("0"));
-    QCOMPARE(page->measDelay->text(), QString("0"));
-    QCOMPARE(page->logInterval->text(), QString("0"));
-    QCOMPARE(page->repInterval->text(), QString("0"));
-    QCOMPARE(page->vref->text(), QString("2500"));
-    QCOMPARE(page->serial1->currentText(), QString("115200"));
-    QCOMPARE(page->serial2->currentText(), QString("115200"));
-    QCOMPARE(page->dataFormat->currentText(), QString("Default"));
-    QVERIFY(page->serialNumber->text().isEmpty());
-    QVERIFY(page->serialNumber->isReadOnly() || !page->serialNumber->isEnabled());
-    QVERIFY(page->firmware->isReadOnly() || !page->firmware->isEnabled());
+    QCOMPARE(Edit(page, "measInterval")->text(), QString("0"));
+    QCOMPARE(Edit(page, "measDelay")->text(), QString("0"));
+    QCOMPARE(Edit(page, "logInterval")->text(), QString("0"));
+    QCOMPARE(Edit(page, "repInterval")->text(), QString("0"));
+    QCOMPARE(Edit(page, "vref")->text(), QString("2500"));
+    QCOMPARE(List(page, "serial1")->currentText(), QString("115200"));
+    QCOMPARE(List(page, "serial2")->currentText(), QString("115200"));
+    QCOMPARE(List(page, "dataFormat")->currentText(), QString("Default"));
+    QLineEdit* serialNumber = Edit(page, "serialNumber");
+    QLineEdit* firmware = Edit(page, "firmware");
+    QVERIFY(serialNumber->text().isEmpty());
+    QVERIFY(serialNumber->isReadOnly() || !serialNumber->isEnabled());
+    QVERIFY(firmware->isReadOnly() || !firmware->isEnabled());
   }
 
   void systemVisibilityAndDisabledBoxes() {
@@ -84,13 +98,13 @@ class SettingsPagesTest : public QObject {
       config->settings.displaySize = "Large (1 line)";
     }
     auto* page = Show<CSystemView>(f, 7);
-    QVERIFY(page->ews->isVisible());
-    QVERIFY(page->ews->isEnabled());
-    QVERIFY(!page->displaySize->isVisible());
-    QVERIFY(!page->displaySizeLabel->isVisible());
-    QVERIFY(!page->rs485->isEnabled());
-    QVERIFY(page->rs485->isChecked());
-    for (QCheckBox* box : {page->echo, page->poll}) {
+    QVERIFY(Tick(page, "ewsEnabled")->isVisible());
+    QVERIFY(Tick(page, "ewsEnabled")->isEnabled());
+    QVERIFY(!List(page, "displaySize")->isVisible());
+    QVERIFY(!CaptionLabel(page, "DisplaySize")->isVisible());
+    QVERIFY(!Tick(page, "rs485")->isEnabled());
+    QVERIFY(Tick(page, "rs485")->isChecked());
+    for (QCheckBox* box : {Tick(page, "echo"), Tick(page, "poll")}) {
       QVERIFY(!box->isEnabled());
       QVERIFY(!box->isChecked());
     }
@@ -113,12 +127,12 @@ class SettingsPagesTest : public QObject {
     QFETCH(QString, message);
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    page->logInterval->setText("120");
-    page->name->setText("Station_1");
+    Edit(page, "logInterval")->setText("120");
+    Edit(page, "name")->setText("Station_1");
     page->PcCom()->pcBaud()->setEditText("9600");
-    page->measDelay->setText(measDelay);
+    Edit(page, "measDelay")->setText(measDelay);
     // The user is still in the field when the page is switched.
-    Type(page->measInterval, measInterval);
+    Type(Edit(page, "measInterval"), measInterval);
     f.frame->SwitchPage(8);
     QTest::qWait(50);
     QCOMPARE(f.modals.Texts(), QStringList{message});
@@ -133,19 +147,19 @@ class SettingsPagesTest : public QObject {
   void systemFailedStoreFocusesTheFirstFailingField() {
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    page->measInterval->setText("abc");
-    page->measDelay->setText("256");
-    page->repInterval->setFocus();
+    Edit(page, "measInterval")->setText("abc");
+    Edit(page, "measDelay")->setText("256");
+    Edit(page, "repInterval")->setFocus();
     QVERIFY(!page->StorePage());
     QCOMPARE(f.modals.Texts(), QStringList{"Enter an integer."});
-    QCOMPARE(f.frame->focusWidget(), page->measInterval);
-    QCOMPARE(page->measInterval->selectedText(), QString("abc"));
+    QCOMPARE(f.frame->focusWidget(), Edit(page, "measInterval"));
+    QCOMPARE(Edit(page, "measInterval")->selectedText(), QString("abc"));
   }
 
   void systemFieldIsNotCheckedWhenTheWindowLosesTheFocus() {
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    Type(page->measInterval, "3601");
+    Type(Edit(page, "measInterval"), "3601");
     QWidget other;
     other.show();
     other.activateWindow();
@@ -155,15 +169,15 @@ class SettingsPagesTest : public QObject {
     // Back in the window, leaving the field checks it once.
     f.frame->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
-    page->measInterval->setFocus();
-    page->rs485Address->setFocus();
+    Edit(page, "measInterval")->setFocus();
+    Edit(page, "rs485Address")->setFocus();
     QTRY_COMPARE(f.modals.Texts(), QStringList{"Range 0..3600 allowed"});
   }
 
   void systemMeasDelay255Stores() {
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    page->measDelay->setText("255");
+    Edit(page, "measDelay")->setText("255");
     f.frame->SwitchPage(8);
     QVERIFY(f.modals.seen.isEmpty());
     QCOMPARE(int(f.document.Configuration().Lock()->settings.measDelay), 255);
@@ -186,10 +200,9 @@ class SettingsPagesTest : public QObject {
     QFETCH(QStringList, messages);
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    QLineEdit* box = field == "name" ? page->name : field == "measInterval" ? page->measInterval
-                   : field == "measDelay" ? page->measDelay : page->logInterval;
+    QLineEdit* box = Edit(page, field);
     Type(box, text);
-    page->rs485Address->setFocus();
+    Edit(page, "rs485Address")->setFocus();
     QTRY_COMPARE(f.modals.Texts(), messages);
   }
 
@@ -210,8 +223,8 @@ class SettingsPagesTest : public QObject {
   void setDefaultConfigStoresThePageAndStartsTheJob() {
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
-    page->name->setText("Before_Reset");
-    QTest::mouseClick(page->setDefault, Qt::LeftButton);
+    Edit(page, "name")->setText("Before_Reset");
+    QTest::mouseClick(page->findChild<QPushButton*>("setDefault"), Qt::LeftButton);
     QCOMPARE(f.document.jobs, std::vector<JobKind>{JobKind::SetDefault});
     QCOMPARE(f.document.Configuration().Lock()->settings.name, std::string("Before_Reset"));
   }
@@ -221,15 +234,14 @@ class SettingsPagesTest : public QObject {
   void modemPageShowsANewConfiguration() {
     FrameFixture f;
     auto* page = Show<CModemView>(f, 8);
-    for (QLineEdit* box : {page->modemInterval, page->modemOnHour, page->modemOnMinute, page->modemOnDuration,
-                           page->timeZone}) {
-      QCOMPARE(box->text(), QString("0"));
+    for (const char* name : {"modemInterval", "modemOnHour", "modemOnMinute", "modemOnDuration", "timeZone"}) {
+      QCOMPARE(Edit(page, name)->text(), QString("0"));
     }
-    QCOMPARE(page->modemMode->currentText(), QString("EMAIL"));
-    QCOMPARE(page->attachment->currentText(), QString("0"));
-    QCOMPARE(page->networkType->currentText(), QString("ALL"));
-    QVERIFY(page->apn->text().isEmpty());
-    QVERIFY(!page->modemOnMinute->isEnabled());
+    QCOMPARE(List(page, "modemMode")->currentText(), QString("EMAIL"));
+    QCOMPARE(List(page, "attachment")->currentText(), QString("0"));
+    QCOMPARE(List(page, "networkType")->currentText(), QString("ALL"));
+    QVERIFY(Edit(page, "apn")->text().isEmpty());
+    QVERIFY(!Edit(page, "modemOnMinute")->isEnabled());
   }
 
   void modemNumbersConvert_data() {
@@ -246,9 +258,9 @@ class SettingsPagesTest : public QObject {
     QFETCH(QString, shown);
     FrameFixture f;
     auto* page = Show<CModemView>(f, 8);
-    page->modemInterval->setText(interval);
-    page->timeZone->setText("-2");
-    page->modemOnDuration->setText("-2");
+    Edit(page, "modemInterval")->setText(interval);
+    Edit(page, "timeZone")->setText("-2");
+    Edit(page, "modemOnDuration")->setText("-2");
     f.frame->SwitchPage(7);
     QVERIFY(f.modals.seen.isEmpty());
     {
@@ -258,16 +270,16 @@ class SettingsPagesTest : public QObject {
       QCOMPARE(config->settings.modemOnDuration, 4294967294u);
     }
     f.frame->SwitchPage(8);
-    QCOMPARE(page->modemInterval->text(), shown);
+    QCOMPARE(Edit(page, "modemInterval")->text(), shown);
   }
 
   void modemFailedStoreKeepsTheOtherFields() {
     FrameFixture f;
     auto* page = Show<CModemView>(f, 8);
-    page->modemInterval->setText("2");
-    page->modemOnDuration->setText("abc");
-    page->apn->setText("internet");
-    page->passwordApn->setText("secret");
+    Edit(page, "modemInterval")->setText("2");
+    Edit(page, "modemOnDuration")->setText("abc");
+    Edit(page, "apn")->setText("internet");
+    Edit(page, "passwordApn")->setText("secret");
     f.frame->SwitchPage(7);
     QCOMPARE(f.modals.Texts(), QStringList{"Enter a positive integer."});
     auto config = f.document.Configuration().Lock();
@@ -280,7 +292,7 @@ class SettingsPagesTest : public QObject {
     FrameFixture f;
     f.document.Configuration().Lock()->settings.modemOnMinute = 30;
     auto* page = Show<CModemView>(f, 8);
-    QCOMPARE(page->modemOnMinute->text(), QString("30"));
+    QCOMPARE(Edit(page, "modemOnMinute")->text(), QString("30"));
     f.frame->SwitchPage(7);
     QCOMPARE(f.document.Configuration().Lock()->settings.modemOnMinute, 30u);
   }
@@ -288,11 +300,11 @@ class SettingsPagesTest : public QObject {
   void modemPasswordsAreMaskedAndStoredInFull() {
     FrameFixture f;
     auto* page = Show<CModemView>(f, 8);
-    for (QLineEdit* box : {page->modemPin, page->password, page->passwordConfig, page->passwordApn}) {
-      QCOMPARE(box->echoMode(), QLineEdit::Password);
+    for (const char* name : {"modemPin", "password", "passwordConfig", "passwordApn"}) {
+      QCOMPARE(Edit(page, name)->echoMode(), QLineEdit::Password);
     }
-    QCOMPARE(page->apn->echoMode(), QLineEdit::Normal);
-    Type(page->passwordApn, "s3cr3t pass");
+    QCOMPARE(Edit(page, "apn")->echoMode(), QLineEdit::Normal);
+    Type(Edit(page, "passwordApn"), "s3cr3t pass");
     f.frame->SwitchPage(7);
     QCOMPARE(f.document.Configuration().Lock()->settings.passwordApn, std::string("s3cr3t pass"));
   }
@@ -300,8 +312,8 @@ class SettingsPagesTest : public QObject {
   void modemIntervalIsCheckedWhenLeft() {
     FrameFixture f;
     auto* page = Show<CModemView>(f, 8);
-    Type(page->modemInterval, "25");
-    page->apn->setFocus();
+    Type(Edit(page, "modemInterval"), "25");
+    Edit(page, "apn")->setFocus();
     QTRY_COMPARE(f.modals.Texts(), QStringList{"Range 0..24 allowed"});
   }
 
@@ -310,21 +322,21 @@ class SettingsPagesTest : public QObject {
   void extraPageShowsANewConfiguration() {
     FrameFixture f;
     auto* page = Show<CExtraView>(f, 10);
-    QCOMPARE(page->reportFile->currentText(), QString("0"));
-    QCOMPARE(page->modemDebug->currentText(), QString("0"));
-    QCOMPARE(page->security->currentText(), QString("0"));
-    QCOMPARE(page->dataFormat2->currentText(), QString("Default"));
-    QVERIFY(page->latitude->text().isEmpty());
+    QCOMPARE(List(page, "reportFile")->currentText(), QString("0"));
+    QCOMPARE(List(page, "modemDebug")->currentText(), QString("0"));
+    QCOMPARE(List(page, "security")->currentText(), QString("0"));
+    QCOMPARE(List(page, "dataFormat2")->currentText(), QString("Default"));
+    QVERIFY(Edit(page, "latitude")->text().isEmpty());
     QVERIFY(page->PcCom() == nullptr);
   }
 
   void extraPasswordsAreMaskedAndTextsStoredUnchanged() {
     FrameFixture f;
     auto* page = Show<CExtraView>(f, 10);
-    QCOMPARE(page->securePassword->echoMode(), QLineEdit::Password);
-    QCOMPARE(page->password2->echoMode(), QLineEdit::Password);
-    Type(page->securePassword, "pw 1234");
-    page->latitude->setText("46.5 Deg");
+    QCOMPARE(Edit(page, "securePassword")->echoMode(), QLineEdit::Password);
+    QCOMPARE(Edit(page, "password2")->echoMode(), QLineEdit::Password);
+    Type(Edit(page, "securePassword"), "pw 1234");
+    Edit(page, "latitude")->setText("46.5 Deg");
     f.frame->SwitchPage(7);
     auto config = f.document.Configuration().Lock();
     QCOMPARE(config->settings.securePassword, std::string("pw 1234"));
@@ -334,17 +346,17 @@ class SettingsPagesTest : public QObject {
   void extraBarShowsJobProgressWhileInFront() {
     FrameFixture f;
     auto* page = Show<CExtraView>(f, 10);
-    QCOMPARE(page->memoryProgress->minimum(), 0);
-    QCOMPARE(page->memoryProgress->maximum(), 100);
+    QCOMPARE(page->findChild<QProgressBar*>("memoryProgress")->minimum(), 0);
+    QCOMPARE(page->findChild<QProgressBar*>("memoryProgress")->maximum(), 100);
     f.frame->ReportProgress(42);
-    QCOMPARE(page->memoryProgress->value(), 42);
+    QCOMPARE(page->findChild<QProgressBar*>("memoryProgress")->value(), 42);
   }
 
   void deleteInternalMemoryStoresThePageAndStartsTheJob() {
     FrameFixture f;
     auto* page = Show<CExtraView>(f, 10);
-    page->wmoId->setText("06610");
-    QTest::mouseClick(page->deleteMemory, Qt::LeftButton);
+    Edit(page, "wmoId")->setText("06610");
+    QTest::mouseClick(page->findChild<QPushButton*>("deleteMemory"), Qt::LeftButton);
     QCOMPARE(f.document.jobs, std::vector<JobKind>{JobKind::DeleteMemory});
     QCOMPARE(f.document.Configuration().Lock()->settings.wmoId, std::string("06610"));
   }

@@ -12,7 +12,6 @@
 
 #include "model/SharedConfiguration.h"
 #include "ui/AnalogView.h"
-#include "ui/ExtraView.h"
 #include "ui/SystemView.h"
 #include "ui/support/FrameFixture.h"
 
@@ -72,7 +71,7 @@ class UnsavedWorkTest : public QObject {
       QTest::mouseClick(f.page<CAnalogView>(1)->row(0).measure, Qt::LeftButton,
                         {}, QPoint(5, 5));
     } else {
-      QTest::keyClicks(f.page<CExtraView>(10)->latitude, "47.1");
+      QTest::keyClicks(f.frame->Page(10)->findChild<QLineEdit*>("latitude"), "47.1");
     }
     QVERIFY(f.frame->IsModified());
     QVERIFY(f.frame->isWindowModified());
