@@ -24,6 +24,7 @@
 #include "app/gui/DemoLogger.h"
 #include "ui/LiveView.h"
 #include "ui/MainFrame.h"
+#include "ui/Theme.h"
 #include "ui/VantrelSetupApp.h"
 
 namespace {
@@ -106,6 +107,8 @@ void ReportFirstPaint(strandix::CMainFrame& frame) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   strandix::CVantrelSetupApp::NameSettingsStore();
+  // The colours chosen under View > Theme, before any window shows.
+  strandix::ApplyStoredTheme();
   QCoreApplication::setApplicationVersion(STRANDIX_VERSION);
   // The desktop entry's id lets the desktop match the window to its entry and icon.
   QGuiApplication::setDesktopFileName(STRANDIX_APP_ID);
