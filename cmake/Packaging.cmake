@@ -38,6 +38,10 @@ string(CONCAT CPACK_DEBIAN_CLI_DESCRIPTION
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME strandix-setup)
 set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
     "strandix-cli (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+# Qt's native Wayland platform (without it the window runs through XWayland on a Wayland
+# desktop, blurred when scaled) and its SVG icon engine (the scalable window icon; without it
+# the program falls back to its built-in PNG sizes).
+set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "qt6-wayland, libqt6svg6")
 string(CONCAT CPACK_DEBIAN_GUI_DESCRIPTION
     "configure environmental data loggers over a serial port\n"
     "StrandixSetup reads the whole configuration of a data logger connected to a\n"

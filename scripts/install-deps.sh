@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libx11-dev
   qt6-charts-dev libqt6opengl6-dev
+  libqt6svg6 qt6-wayland weston
   nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream man-db bash-completion

@@ -15,6 +15,7 @@
 
 #include "device/JobHost.h"
 #include "device/Jobs.h"
+#include "ui/PaletteColours.h"
 
 namespace strandix {
 
@@ -84,7 +85,10 @@ DifferencesDialog::DifferencesDialog(const std::vector<Difference>& differences,
   warning_ = new QLabel;
   warning_->setObjectName("differencesWarning");
   warning_->setWordWrap(true);
-  warning_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  QFont bold = warning_->font();
+  bold.setBold(true);
+  warning_->setFont(bold);
+  DeriveColour(warning_, QPalette::WindowText, WarningText);  // red, readable in any theme
   warning_->hide();
   note_ = new QLabel;
   note_->setObjectName("differencesNote");

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "ui/PaletteColours.h"
+
 namespace strandix {
 namespace {
 
@@ -23,13 +25,12 @@ void Mark(QLineEdit* edit, const std::vector<FieldMessage>& messages) {
   }
   edit->setProperty(kFieldInvalidProperty, invalid);
   // A tinted background through the palette: unlike a style sheet it leaves the box's size and
-  // frame as they are, so the form does not shift when a field turns invalid.
+  // frame as they are, so the form does not shift when a field turns invalid. The tint follows
+  // the theme, so the text stays readable on a dark background too.
   if (invalid) {
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor(0xff, 0xe4, 0xe1));
-    edit->setPalette(palette);
+    DeriveColour(edit, QPalette::Base, InvalidFieldBase);
   } else {
-    edit->setPalette(QPalette());  // back to the inherited colours
+    ClearDerivedColours(edit);
   }
   edit->setToolTip(invalid ? QString::fromStdString(messages.front().text) : QString());
 }

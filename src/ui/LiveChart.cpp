@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPen>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QValueAxis>
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/PaletteColours.h"
+
 namespace strandix {
 namespace {
 
@@ -30,12 +33,10 @@ constexpr int kWindowChoices[] = {1, 5, 15, 60};
 constexpr int kDefaultWindow = 5;
 constexpr const char* kTimeFormat = "dd.MM.yyyy HH:mm:ss";
 
-QColor SeriesColor(int index) {
-  static const QColor kColors[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
-                                   QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
-                                   QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
-                                   QColor(0x17, 0xbe, 0xcf)};
-  return kColors[index % std::size(kColors)];
+QPen LinePen(const QColor& color) {
+  QPen pen(color);
+  pen.setWidthF(1.5);
+  return pen;
 }
 
 QIcon Swatch(const QColor& color) {
@@ -134,10 +135,48 @@ CLiveChart::CLiveChart(QWidget* parent) : QWidget(parent) {
   view_->setMinimumHeight(220);
   BuildControls();
   connect(timeAxis_, &QDateTimeAxis::rangeChanged, this, [this] { OnTimeRangeChanged(); });
+  ApplyPalette();
   ShowFollowedRange();
 }
 
 CLiveChart::~CLiveChart() = default;
+
+void CLiveChart::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) ApplyPalette();
+}
+
+// The chart draws with the widget's palette, so that it follows the theme: the background is
+// the palette's base, as in a list, the labels its text, and each line a hue shaded to stand out
+// on that base.
+void CLiveChart::ApplyPalette() {
+  const QPalette& colours = palette();
+  const QColor base = colours.color(QPalette::Base);
+  const QColor text = colours.color(QPalette::Text);
+  chart_->setBackgroundBrush(base);
+  chart_->setBackgroundPen(QPen(Blend(base, text, 0.25)));
+  view_->setBackgroundBrush(base);
+  for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(valueAxis_)}) {
+    axis->setLabelsColor(text);
+    axis->setLinePenColor(Blend(base, text, 0.5));
+    axis->setGridLineColor(Blend(base, text, 0.15));
+    axis->setTitleBrush(text);
+  }
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    Column& column = columns_[c];
+    column.color = SeriesColour(colours, static_cast<int>(c));
+    column.box->setIcon(Swatch(column.color));
+    for (QLineSeries* segment : column.segments) segment->setPen(LinePen(column.color));
+    if (column.axis) PaintOwnAxis(*column.axis, column.color);
+  }
+}
+
+// An axis of one line's own: its line in the line's colour, its numbers in a shade of it that
+// reads as text.
+void CLiveChart::PaintOwnAxis(QValueAxis& axis, const QColor& color) const {
+  axis.setLinePenColor(color);
+  axis.setLabelsColor(ReadableShade(color, palette().color(QPalette::Base), kTextContrast));
+}
 
 void CLiveChart::BuildControls() {
   window_ = new QComboBox;
@@ -190,7 +229,7 @@ void CLiveChart::SetColumns(const std::vector<std::string>& columns) {
   for (std::size_t c = 0; c < columns.size(); ++c) {
     Column column;
     column.name = QString::fromStdString(columns[c]);
-    column.color = SeriesColor(static_cast<int>(c));
+    column.color = SeriesColour(palette(), static_cast<int>(c));
     column.box = new QCheckBox(column.name);
     column.box->setObjectName(QStringLiteral("chartSeries%1").arg(c));
     column.box->setIcon(Swatch(column.color));
@@ -310,9 +349,7 @@ bool CLiveChart::SaveImage(const QString& path) const {
 QLineSeries* CLiveChart::NewSegment(Column& column, int index) {
   auto* segment = new QLineSeries;
   segment->setName(column.name);
-  QPen pen(column.color);
-  pen.setWidthF(1.5);
-  segment->setPen(pen);
+  segment->setPen(LinePen(column.color));
   chart_->addSeries(segment);
   segment->attachAxis(timeAxis_);
   segment->attachAxis(ValueAxisOf(column));
@@ -431,8 +468,7 @@ void CLiveChart::SetOwnAxes(bool own) {
     Column& column = columns_[c];
     if (own && !column.axis) {
       column.axis = new QValueAxis;
-      column.axis->setLinePenColor(column.color);
-      column.axis->setLabelsColor(column.color);
+      PaintOwnAxis(*column.axis, column.color);
       column.axis->setGridLineVisible(false);
       chart_->addAxis(column.axis, c % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
       column.axis->setVisible(column.box->isChecked());

@@ -52,6 +52,9 @@ class CLiveChart : public QWidget {
   int WindowMinutes() const { return windowMinutes_; }
   bool Following() const { return following_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   struct Column {
     QString name;
@@ -67,6 +70,9 @@ class CLiveChart : public QWidget {
   };
 
   void BuildControls();
+  // Colours the chart, its axes and its lines from the widget's palette (again at every change).
+  void ApplyPalette();
+  void PaintOwnAxis(QValueAxis& axis, const QColor& color) const;
   void ClearLines();
   void ClearColumns();
   // Makes the lines anew from the history for the visible range. Never from inside a signal of

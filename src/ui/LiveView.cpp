@@ -17,6 +17,7 @@
 #include "device/DeviceLink.h"
 #include "model/SharedConfiguration.h"
 #include "ui/LiveChart.h"
+#include "ui/PaletteColours.h"
 
 namespace strandix {
 namespace {
@@ -88,7 +89,10 @@ CLiveView::CLiveView(PageHost& host, QWidget* parent) : CPageView(9, host, paren
   buttons->addSpacing(8);
   running = new QLabel(tr("Running"));
   running->setObjectName(QStringLiteral("liveRunning"));
-  running->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; }"));
+  QFont bold = running->font();
+  bold.setBold(true);
+  running->setFont(bold);
+  DeriveColour(running, QPalette::WindowText, PositiveText);  // green, readable in any theme
   running->setVisible(false);
   buttons->addWidget(running);
   recordingNote_ = new ElidedLabel;

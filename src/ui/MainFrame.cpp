@@ -48,6 +48,7 @@
 #include "ui/PortMonitor.h"
 #include "ui/SerialView.h"
 #include "ui/SystemView.h"
+#include "ui/Theme.h"
 
 namespace strandix {
 namespace {
@@ -193,6 +194,7 @@ void CMainFrame::CreateMenus() {
   transcript->setObjectName("viewTranscript");
   transcript->setStatusTip(tr("Show what the last job wrote to the logger and read from it"));
   connect(transcript, &QAction::triggered, this, &CMainFrame::ShowTranscript);
+  view->addMenu(CreateThemeMenu(view));
 
   loggerMenu_ = new LoggerMenu(*this, document_);
   menuBar()->addMenu(loggerMenu_->Menu());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the two Debian packages as a Debian maintainer would: lintian reports no error and no
 # warning on either; strandix-cli depends on no Qt or X11 library; strandix-setup depends on
-# strandix-cli of the same version; no file is in both; and, unpacked into a staging root, the
-# programs start.
+# strandix-cli of the same version and recommends Qt's Wayland platform and SVG icon engine; the
+# window icon is there as a drawing and at every size; no file is in both; and, unpacked into a
+# staging root, the programs start.
 #   check_packages.sh STRANDIX_CLI.deb STRANDIX_SETUP.deb
 set -euo pipefail
 cli="$1" gui="$2"
@@ -23,6 +24,10 @@ if grep -Eio '(libqt[^,]*|libx11[^,]*|libxcb[^,]*|libgl[^,]*|libopengl[^,]*)' <<
 fi
 grep -q "strandix-cli (= $version)" <<<"$gui_depends" || fail "strandix-setup does not depend on strandix-cli (= $version)"
 grep -qi 'libqt6widgets' <<<"$gui_depends" || fail "strandix-setup does not depend on the Qt libraries"
+gui_recommends="$(dpkg-deb -f "$gui" Recommends)"
+for package in qt6-wayland libqt6svg6; do
+  grep -Eq "(^|, )$package(,|$| )" <<<"$gui_recommends" || fail "strandix-setup does not recommend $package"
+done
 
 files_of() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's#^\./##' | sort; }
 cli_files="$(files_of "$cli")" gui_files="$(files_of "$gui")"
@@ -33,7 +38,9 @@ for file in usr/bin/strandix-cli usr/bin/strandix-logger-sim usr/lib/udev/rules.
   grep -qx "$file" <<<"$cli_files" || fail "not in strandix-cli: /$file"
 done
 for file in usr/bin/strandix-setup usr/share/man/man1/strandix-setup.1.gz \
-            usr/share/applications/org.strandix.StrandixSetup.desktop; do
+            usr/share/applications/org.strandix.StrandixSetup.desktop \
+            usr/share/icons/hicolor/scalable/apps/org.strandix.StrandixSetup.svg \
+            usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/org.strandix.StrandixSetup.png; do
   grep -qx "$file" <<<"$gui_files" || fail "not in strandix-setup: /$file"
 done
 

@@ -212,8 +212,8 @@ class SettingsPagesTest : public QObject {
     FrameFixture f;
     auto* page = Show<CSystemView>(f, 7);
     QCOMPARE(QApplication::activeWindow(), f.frame.get());
-    Type(page->name, "$tation");  // one box that leaves the window usable, one that blocks it
-    page->rs485Address->setFocus();
+    Type(Edit(page, "name"), "$tation");  // one box that leaves the window usable, one that blocks it
+    Edit(page, "rs485Address")->setFocus();
     QTRY_COMPARE(f.modals.seen.size(), 2);
     QCOMPARE(f.modals.seen[0].modality, Qt::NonModal);
     QCOMPARE(f.modals.seen[1].modality, Qt::ApplicationModal);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
-#include <QIcon>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,8 +22,10 @@
 #include <thread>
 
 #include "app/gui/DemoLogger.h"
+#include "app/gui/WindowIcon.h"
 #include "ui/LiveView.h"
 #include "ui/MainFrame.h"
+#include "ui/Theme.h"
 #include "ui/VantrelSetupApp.h"
 
 namespace {
@@ -110,6 +111,8 @@ void ReportFirstPaint(strandix::CMainFrame& frame) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   strandix::CVantrelSetupApp::NameSettingsStore();
+  // The colours chosen under View > Theme, before any window shows.
+  strandix::ApplyStoredTheme();
   QCoreApplication::setApplicationVersion(STRANDIX_VERSION);
   // The desktop entry's id lets the desktop match the window to its entry and icon.
   QGuiApplication::setDesktopFileName(STRANDIX_APP_ID);
@@ -152,11 +155,11 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, "StrandixSetup", error);
     return 1;
   }
-  // Looked up once the window has been painted: searching the icon themes and decoding the
-  // built-in picture would hold up the first paint. The icon of the icon theme wins, the
-  // built-in one serves a program run from its build tree.
+  // Looked up once the window has been painted: searching the icon themes and drawing the
+  // built-in icon would hold up the first paint. The icon of the icon theme wins, the built-in
+  // one serves a program run from its build tree.
   QObject::connect(app.MainFrame(), &strandix::CMainFrame::firstPainted, &application, [] {
-    QApplication::setWindowIcon(QIcon::fromTheme(STRANDIX_APP_ID, QIcon(":/icons/256x256.png")));
+    QApplication::setWindowIcon(strandix::WindowIcon(QStringLiteral(STRANDIX_APP_ID)));
   });
   ReportFirstPaint(*app.MainFrame());
   if (parser.isSet("screenshots")) {
