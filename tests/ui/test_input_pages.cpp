@@ -82,6 +82,12 @@ class InputPagesTest : public QObject {
     QCOMPARE(digital->row(0).poly->text(), QString("P1"));
   }
 
+  // GCC 12 at -O3 believes the copy of a short string in `selectable = fixedRange` may read
+  // uninitialised bytes; every member is initialised, so the warning is silenced here alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   void analogRowsOfOtherVariantsAreNotBuiltAndKeepTheirValues() {
     FrameFixture f;
     AnalogChannel fixedRange;
@@ -110,6 +116,9 @@ class InputPagesTest : public QObject {
     QVERIFY(config->analog[6] == fixedRange);
     QVERIFY(config->analog[15] == selectable);
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   void hiddenDigitalRowsKeepTheirValues() {
     FrameFixture f;
