@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "device/SystemFiles.h"
@@ -41,6 +42,11 @@ std::string DeviceOfEntry(const std::string& directory, const std::string& entry
 
 int ReadComPortNumber(std::string_view comPort) {
   return ReadInteger(comPort.size() > 3 ? comPort.substr(3) : std::string_view());
+}
+
+bool IsComPortName(std::string_view text) {
+  if (text.size() < 4 || text.size() > 6 || text.substr(0, 3) != "COM") return false;
+  return std::all_of(text.begin() + 3, text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::uint32_t ReadBaudRate(std::string_view pcBaud) {

@@ -23,6 +23,9 @@ inline constexpr int kHighestPortNumber = 255;
 // none; a number beyond int saturates).
 int ReadComPortNumber(std::string_view comPort);
 
+// True for a port name as strandix-cli's --port takes it: "COM" and one to three digits.
+bool IsComPortName(std::string_view text);
+
 // The bit rate of the "PC COM" panel's text ("115200"), as the jobs and the live reader read it:
 // a decimal number, 0 when there is none.
 std::uint32_t ReadBaudRate(std::string_view pcBaud);

@@ -32,8 +32,8 @@ namespace {
 // shows it now, what the device is or why the port is not there, read without opening the port.
 QString ComPortToolTip(const QString& port) {
   const std::string text = port.toStdString();
-  const int number = text.size() > 3 && text.rfind("COM", 0) == 0 ? std::atoi(text.c_str() + 3) : 0;
-  const std::string device = PortDevicePath(number);
+  // The device the jobs would open for this text.
+  const std::string device = PortDevicePath(ReadComPortNumber(text));
   if (device.empty()) return {};
   const SystemRoot root = SystemRoot::FromEnvironment();
   const PortDescription description = DescribePortDevice(root, device);

@@ -11,14 +11,6 @@
 namespace strandix {
 namespace {
 
-// The number of "COMn", or 0 when the text is not a COM port name.
-int PortNumber(const QString& port) {
-  if (!port.startsWith(QLatin1String("COM"))) return 0;
-  bool ok = false;
-  const int number = port.mid(3).toInt(&ok);
-  return ok ? number : 0;
-}
-
 // The name of the group that owns the device, or "" when it cannot be told.
 QString OwningGroup(const std::string& device) {
   struct stat info {};
@@ -30,7 +22,7 @@ QString OwningGroup(const std::string& device) {
 }  // namespace
 
 QString DescribePortFailure(const QString& port, const QString& systemReason) {
-  const std::string device = PortDevicePath(PortNumber(port));
+  const std::string device = PortDevicePath(ReadComPortNumber(port.toStdString()));
   if (device.empty()) {
     return QObject::tr("%1 names no serial device.").arg(port.isEmpty() ? QObject::tr("The port") : port);
   }

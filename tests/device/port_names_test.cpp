@@ -154,6 +154,13 @@ TEST(ReadComPortNumberTest, ReadsTheRestAfterThreeCharactersAsADecimalNumber) {
   }
 }
 
+TEST(IsComPortNameTest, TakesComAndOneToThreeDigitsOnly) {
+  for (const char* name : {"COM1", "COM05", "COM255"}) EXPECT_TRUE(IsComPortName(name)) << name;
+  for (const char* name : {"", "COM", "COM1234", "COM 7", "COMx", "com5", "COM5 ", "XYZ5", "/dev/ttyS0"}) {
+    EXPECT_FALSE(IsComPortName(name)) << name;
+  }
+}
+
 TEST(TraceTest, SilentUnlessSwitchedOn) {
   for (const char* value : {"", "0"}) {
     ScopedEnvironment trace("STRANDIX_TRACE", std::string(value));

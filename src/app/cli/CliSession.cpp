@@ -43,12 +43,6 @@ void AddLinkOptions(CLI::App& command, LinkOptions& options) {
 
 namespace {
 
-// "COM" and one to three digits.
-bool IsComPortName(const std::string& port) {
-  if (port.size() < 4 || port.size() > 6 || port.rfind("COM", 0) != 0) return false;
-  return std::all_of(port.begin() + 3, port.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A value of the command line as a message shows it: at most 60 characters, escaped.
 std::string Shown(const std::string& value) {
   constexpr std::size_t kShown = 60;
