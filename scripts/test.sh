@@ -12,13 +12,16 @@ scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# -g1: line tables for the sanitizers' stack traces, without the full debug information that
+# would make the build much slower.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
       -DSTRANDIX_SANITIZE=address,undefined -DSTRANDIX_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# Only the programs of the tests labelled "threads" are built under ThreadSanitizer.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
       -DSTRANDIX_SANITIZE=thread -DSTRANDIX_BUILD_GUI=OFF -DSTRANDIX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build/tsan -j "$jobs"
+cmake --build build/tsan -j "$jobs" --target device_tests document_tests logger_sim_tests
 
 status=0
 echo "== Fuzzing: the readers and writers of outside text, two minutes in all =="
