@@ -6,8 +6,8 @@
   validate-modules, yamllint) download pinned packages with pip, which a build machine cannot do;
 - in their place: ansible-lint from Debian on the example playbook, its inventory and the
   collection (YAML, playbook rules, galaxy.yml, meta/runtime.yml); ansible-doc rendering of every
-  module; each module's documented options against its argument spec (what validate-modules
-  compares); the YAML of EXAMPLES and RETURN;
+  module; each module's documented options against the options it declares to AnsibleModule
+  (what validate-modules compares); the YAML of EXAMPLES and RETURN;
 - data/configuration.schema.json is a valid JSON Schema, and what strandix-cli --json writes
   passes it (python3-jsonschema, a validator independent of the command line's own); the
   modules mask exactly the settings the schema marks as secrets.
@@ -86,13 +86,13 @@ class SpecCaptured(Exception):
     pass
 
 
-def argument_spec(repo, name):
+def declared_arguments(repo, name):
     """The keyword arguments a module gives AnsibleModule, from running its main() up to there."""
     sys.path.insert(0, os.path.join(repo, 'ansible'))
     path = os.path.join(repo, 'ansible', 'ansible_collections', 'strandix', 'logger', 'plugins', 'modules', name + '.py')
-    spec = importlib.util.spec_from_file_location('strandix_module_' + name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location('strandix_module_' + name, path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
 
     def capture(**arguments):
         raise SpecCaptured(arguments)
@@ -105,7 +105,7 @@ def argument_spec(repo, name):
     raise AssertionError('main() did not make an AnsibleModule')
 
 
-def documentation_matches_spec(checks, repo, name):
+def documentation_matches_declared_options(checks, repo, name):
     text, data = module_documentation(repo, name)
     checks.expect(text.returncode == 0 and 'OPTIONS' in text.stdout, 'ansible-doc renders strandix.logger.' + name,
                   text.stderr)
@@ -114,11 +114,11 @@ def documentation_matches_spec(checks, repo, name):
         return
     doc = json.loads(data.stdout)['strandix.logger.' + name]
     options = doc['doc']['options']
-    arguments, module = argument_spec(repo, name)
-    spec = arguments['argument_spec']
-    checks.expect(sorted(options) == sorted(spec), '%s: every option documented, no other' % name,
-                  '%s vs %s' % (sorted(options), sorted(spec)))
-    for option, rules in spec.items():
+    arguments, module = declared_arguments(repo, name)
+    declared = arguments['argument_spec']
+    checks.expect(sorted(options) == sorted(declared), '%s: every option documented, no other' % name,
+                  '%s vs %s' % (sorted(options), sorted(declared)))
+    for option, rules in declared.items():
         documented = options.get(option, {})
         same = (documented.get('type', 'str') == rules.get('type', 'str')
                 and documented.get('default') == rules.get('default')
@@ -182,7 +182,7 @@ def main():
         ansible_test_sanity(checks, repo, folder)
         ansible_lint(checks, repo, folder)
         for name in MODULES:
-            documentation_matches_spec(checks, repo, name)
+            documentation_matches_declared_options(checks, repo, name)
         schema_checks(checks, bin_dir, repo, folder)
     print('%d passed, %d failed' % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
