@@ -14,17 +14,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(CliNetworkTest, RetrieveThroughAnRfc2217Device) {
-  if (Ser2netServer::Program().empty()) {
-    GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh installs it)";
+// A quiet emulated logger behind a real ser2net on 127.0.0.1.
+class CliNetworkTest : public ::testing::Test {
+ protected:
+  static LoggerSimSettings Quiet() {
+    LoggerSimSettings settings;
+    settings.liveInterval = 0ms;
+    return settings;
   }
-  LoggerSimSettings settings;
-  settings.liveInterval = 0ms;
-  LoggerSimulator logger(settings);
-  logger.Start();
-  Ser2netServer server;
-  ASSERT_TRUE(server.Start(logger.SlavePath()));
+  void SetUp() override {
+    if (Ser2netServer::Program().empty()) {
+      GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh installs it)";
+    }
+    logger.Start();
+    ASSERT_TRUE(server.Start(logger.SlavePath()));
+  }
 
+  LoggerSimulator logger{Quiet()};
+  Ser2netServer server;
+};
+
+TEST_F(CliNetworkTest, RetrieveThroughAnRfc2217Device) {
   const std::string url = server.Rfc2217Url();
   const char* argv[] = {"strandix-cli", "retrieve", "--port", "COM9", "--device", url.c_str()};
   std::istringstream in;
@@ -36,17 +46,7 @@ TEST(CliNetworkTest, RetrieveThroughAnRfc2217Device) {
   server.Stop();
 }
 
-TEST(CliNetworkTest, DoctorChecksTheServerAndTalksThroughIt) {
-  if (Ser2netServer::Program().empty()) {
-    GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh installs it)";
-  }
-  LoggerSimSettings settings;
-  settings.liveInterval = 0ms;
-  LoggerSimulator logger(settings);
-  logger.Start();
-  Ser2netServer server;
-  ASSERT_TRUE(server.Start(logger.SlavePath()));
-
+TEST_F(CliNetworkTest, DoctorChecksTheServerAndTalksThroughIt) {
   for (const std::string& url : {server.Rfc2217Url(), server.RawUrl()}) {
     const char* argv[] = {"strandix-cli", "doctor", "--port", "COM9", "--device", url.c_str(), "--talk"};
     std::ostringstream out;
