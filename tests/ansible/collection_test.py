@@ -27,28 +27,13 @@ import tempfile
 import jsonschema
 import yaml
 
-# The modules are imported from the source tree: no bytecode is left there.
+# The modules (and the checks) are imported from the source tree: no bytecode is left there.
 sys.dont_write_bytecode = True
+from checks import Checks  # noqa: E402
 
 MODULES = ('config', 'info')
 # Sanity tests that create a virtual environment and install pinned packages into it with pip.
 NEEDS_PIP = ('ansible-doc', 'import', 'pep8', 'pylint', 'runtime-metadata', 'validate-modules', 'yamllint')
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def expect(self, condition, what, detail=''):
-        if condition:
-            self.passed += 1
-            print('ok      ' + what)
-        else:
-            self.failed += 1
-            print('FAILED  ' + what + ('\n        ' + str(detail).replace('\n', '\n        ') if detail else ''))
-        sys.stdout.flush()
-        return condition
 
 
 def run(arguments, **options):
@@ -184,8 +169,7 @@ def main():
         for name in MODULES:
             documentation_matches_declared_options(checks, repo, name)
         schema_checks(checks, bin_dir, repo, folder)
-    print('%d passed, %d failed' % (checks.passed, checks.failed))
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == '__main__':

@@ -28,6 +28,10 @@ import sys
 import tempfile
 import time
 
+# The checks are imported from the source tree: no bytecode is left there.
+sys.dont_write_bytecode = True
+from checks import Checks  # noqa: E402
+
 PASSWORD = 's3cret!'
 MODEM_PASSWORD = 'm0dem-pass'
 SERIALS = {'station1': 'SX010701', 'station2': 'SX010702', 'station3': 'SX010703'}
@@ -36,22 +40,6 @@ READ_LINE = re.compile(r'^(|Exit|Service|.*\?|SecPassConfirm .*)$')
 # A host's line of the play recap, and its counts.
 RECAP_LINE = re.compile(r'^(station\d+)\s+: (.*)$', re.M)
 RECAP_COUNT = re.compile(r'(\w+)=(\d+)')
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def expect(self, condition, what, detail=''):
-        if condition:
-            self.passed += 1
-            print('ok      ' + what)
-        else:
-            self.failed += 1
-            print('FAILED  ' + what + ('\n        ' + detail.replace('\n', '\n        ') if detail else ''))
-        sys.stdout.flush()
-        return condition
 
 
 def free_port():
@@ -371,8 +359,7 @@ def main():
         finally:
             fleet.stop()
     print('fleet test took %.1f s' % (time.monotonic() - started))
-    print('%d passed, %d failed' % (checks.passed, checks.failed))
-    return 1 if checks.failed else 0
+    return checks.finish()
 
 
 if __name__ == '__main__':
