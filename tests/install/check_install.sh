@@ -30,6 +30,7 @@ cli_files=(
   usr/share/ansible/collections/ansible_collections/strandix/logger/plugins/modules/config.py
   usr/share/ansible/collections/ansible_collections/strandix/logger/plugins/modules/info.py
   usr/share/ansible/collections/ansible_collections/strandix/logger/plugins/module_utils/strandix.py
+  usr/share/ansible/collections/ansible_collections/strandix/logger/plugins/doc_fragments/link.py
   usr/share/doc/strandix-cli/examples/ansible/site.yml
   usr/share/man/man1/strandix-cli.1.gz usr/share/man/man1/strandix-logger-sim.1.gz
   usr/share/bash-completion/completions/strandix-cli

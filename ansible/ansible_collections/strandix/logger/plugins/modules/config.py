@@ -22,6 +22,8 @@ description:
   - The module runs on the controller, so use C(connection=local) on the play or C(delegate_to=localhost) on the task.
     Each host of the inventory is one logger, reached through its own I(device) (a local serial
     device, or the C(rfc2217://) or C(socket://) address of the station's serial server).
+extends_documentation_fragment:
+  - strandix.logger.link
 options:
   src:
     description:
@@ -37,22 +39,6 @@ options:
         configuration.
       - Mutually exclusive with I(src).
     type: dict
-  device:
-    description:
-      - The logger's device for this run, passed as C(--device) to C(strandix-cli) - a serial
-        device such as C(/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0), or
-        C(rfc2217://HOST:PORT) or C(socket://HOST:PORT) of a network serial server.
-      - Without it the device is what I(port) maps to on the controller.
-    type: str
-  port:
-    description:
-      - The COM port name, C(COM1) to C(COM255), as C(strandix-cli --port) takes it.
-    type: str
-  baud:
-    description:
-      - The PC baud rate. C(strandix-cli) uses 115200 when it is not given.
-    type: int
-    choices: [1200, 2400, 9600, 19200, 38400, 57600, 115200]
   verify:
     description:
       - Read the logger back after the send and fail, naming each setting, when it did not take
@@ -81,10 +67,6 @@ options:
       - The logger's security password, used only when the configuration holds none. The logger
         is answered with it and, as with a password of the configuration, keeps it.
     type: str
-  cli:
-    description:
-      - The path of C(strandix-cli); by default it is looked up in the controller's PATH.
-    type: path
 notes:
   - Supports check mode; the logger is then only read, and C(changed) says whether a run would
     send anything.

@@ -14,21 +14,9 @@ description:
   - Reads the logger's configuration as C(strandix-cli retrieve --json) does, and returns it
     with the serial number, model and firmware the logger reported. The logger is only read.
   - The module runs on the controller, so use C(connection=local) on the play or C(delegate_to=localhost) on the task.
+extends_documentation_fragment:
+  - strandix.logger.link
 options:
-  device:
-    description:
-      - The logger's device for this run, passed as C(--device) to C(strandix-cli) - a serial
-        device, or C(rfc2217://HOST:PORT) or C(socket://HOST:PORT) of a network serial server.
-    type: str
-  port:
-    description:
-      - The COM port name, C(COM1) to C(COM255), as C(strandix-cli --port) takes it.
-    type: str
-  baud:
-    description:
-      - The PC baud rate. C(strandix-cli) uses 115200 when it is not given.
-    type: int
-    choices: [1200, 2400, 9600, 19200, 38400, 57600, 115200]
   password:
     description:
       - The logger's security password, for a protected logger.
@@ -39,10 +27,6 @@ options:
         one that is set is returned as C(********), so that results and facts never hold them.
     type: bool
     default: false
-  cli:
-    description:
-      - The path of C(strandix-cli); by default it is looked up in the controller's PATH.
-    type: path
 notes:
   - Supports check mode (the module never writes to the logger).
 requirements:
