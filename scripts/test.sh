@@ -23,11 +23,25 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
       -DSTRANDIX_SANITIZE=thread -DSTRANDIX_BUILD_GUI=OFF -DSTRANDIX_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target device_tests document_tests logger_sim_tests
 
-status=0
+# Every step runs even when one before it failed; the end names what failed, so that the last
+# lines of a long log say it.
+failed=()
 echo "== Fuzzing: the readers and writers of outside text, two minutes in all =="
-scripts/fuzz.sh --total 120 || status=1
+scripts/fuzz.sh --total 120 || failed+=("fuzzing (see build/fuzz/*.log and build/fuzz/findings/)")
 echo "== ThreadSanitizer: jobs, threads, emulator =="
-ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || status=1
+ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" || failed+=("ThreadSanitizer tests")
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test =="
-ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
-exit $status
+ctest --test-dir build/asan --output-on-failure -j "$jobs" || failed+=("AddressSanitizer tests")
+
+if [ ${#failed[@]} -eq 0 ]; then
+  echo "== Every step passed =="
+  exit 0
+fi
+echo "== Failed: =="
+for step in "${failed[@]}"; do echo "  $step"; done
+for build in build/tsan build/asan; do
+  list=$build/Testing/Temporary/LastTestsFailed.log
+  if [ -s "$list" ]; then echo "  failing in $build:"; sed 's/^/    /' "$list"; fi
+done
+ls build/fuzz/findings 2>/dev/null | sed 's/^/  fuzz finding: /'
+exit 1

@@ -430,18 +430,32 @@ void LoggerSimulator::SendDuePiece(Clock::time_point now) {
   if (unsentPieces_.empty() || now < nextPiece_) return;
   const std::size_t piece = std::min<std::size_t>(
       unsentPieces_.size(), std::uniform_int_distribution<std::size_t>(1, 32)(splitRandom_));
-  Write(unsentPieces_.data(), piece);
-  unsentPieces_.erase(0, piece);
+  // What the terminal did not take stays first in line for the next piece.
+  unsentPieces_.erase(0, Write(unsentPieces_.data(), piece));
   nextPiece_ = now + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 6)(splitRandom_));
 }
 
-void LoggerSimulator::Write(const char* bytes, std::size_t count) {
+std::size_t LoggerSimulator::Write(const char* bytes, std::size_t count) {
+  // A reader that is slow to read (a loaded machine) fills the terminal's buffer: wait a little
+  // for room rather than lose bytes a real logger would have held back by flow control. Nobody
+  // reading for that long is an open line, and the rest is lost as it would be there.
+  const auto giveUp = Clock::now() + std::chrono::milliseconds(250);
   std::size_t written = 0;
   while (written < count) {
     const ssize_t done = ::write(master_, bytes + written, count - written);
-    if (done <= 0) break;  // nobody takes more: the rest is lost, as on an open line
-    written += static_cast<std::size_t>(done);
+    if (done > 0) {
+      written += static_cast<std::size_t>(done);
+      continue;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now());
+    if (done < 0 && errno == EAGAIN && left.count() > 0) {
+      pollfd room{master_, POLLOUT, 0};
+      if (::poll(&room, 1, static_cast<int>(left.count())) > 0) continue;
+    }
+    break;
   }
+  return written;
 }
 
 }  // namespace strandix

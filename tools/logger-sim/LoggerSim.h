@@ -141,7 +141,8 @@ class LoggerSimulator {
   void SendDueOutputs(Clock::time_point now);
   void SendLiveLineIfDue(Clock::time_point now);
   void Send(const std::string& text);
-  void Write(const char* bytes, std::size_t count);
+  // Returns how many bytes the terminal took.
+  std::size_t Write(const char* bytes, std::size_t count);
   void SendDuePiece(Clock::time_point now);
   std::string LiveLine() const;
   LoggerIdentity Identity() const;
