@@ -1,13 +1,13 @@
 #include "ui/DifferencesDialog.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +15,7 @@
 
 #include "device/JobHost.h"
 #include "device/Jobs.h"
+#include "document/FileWriting.h"
 #include "ui/PaletteColours.h"
 
 namespace strandix {
@@ -192,17 +193,10 @@ QString DifferencesDialog::Text() const {
 }
 
 bool DifferencesDialog::SaveTo(const QString& path, QString& error) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-    error = file.errorString();
-    return false;
-  }
-  file.write(Text().toUtf8());
-  if (!file.commit()) {
-    error = file.errorString();
-    return false;
-  }
-  return true;
+  // Written as every other file of the program: never left half written.
+  const FileResult written = ReplaceFileContent(QFile::encodeName(path).toStdString(), Text().toStdString());
+  if (!written) error = QString::fromStdString(written.error);
+  return static_cast<bool>(written);
 }
 
 QString DifferencesDialog::WithTextSuffix(const QString& path) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -66,7 +67,7 @@ void TranscriptWindow::Refresh() {
 void TranscriptWindow::OnSaveAs() {
   const QString path = QFileDialog::getSaveFileName(this, tr("Save As"), QString(), tr("Text files (*.txt)"));
   if (path.isEmpty()) return;
-  const FileResult written = ReplaceFileContent(path.toStdString(), transcript_.Text(), ReplacedMode::OwnerOnly);
+  const FileResult written = ReplaceFileContent(QFile::encodeName(path).toStdString(), transcript_.Text(), ReplacedMode::OwnerOnly);
   if (!written) {
     QMessageBox::warning(this, tr("Transcript"),
                          tr("Cannot write %1: %2").arg(path, QString::fromStdString(written.error)));

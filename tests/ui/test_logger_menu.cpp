@@ -161,6 +161,10 @@ class LoggerMenuTest : public QObject {
     QCOMPARE(QString::fromUtf8(file.readAll()),
              QString("This document -> Logger: 3 differences\nSystem / Name:  -> Summit\n"
                      "Analog / AIN3 / MEASURE: off -> on\nSystem / MeasInterval: 60 -> 30\n"));
+    // A folder that is not there: nothing written, the system's reason given.
+    QVERIFY(!dialog.SaveTo(dir.filePath("missing/d.txt"), error));
+    QCOMPARE(error, QString("No such file or directory"));
+    QVERIFY(!QFile::exists(dir.filePath("missing")));
     QCOMPARE(DifferencesDialog::WithTextSuffix("/tmp/list"), QString("/tmp/list.txt"));
     QCOMPARE(DifferencesDialog::WithTextSuffix("/tmp/list.csv"), QString("/tmp/list.csv"));
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "script/InterruptCleanup.h"
+#include "device/InterruptCleanup.h"
 
 namespace strandix {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "logger-sim/LoggerSim.h"
-#include "script/InterruptCleanup.h"
+#include "device/InterruptCleanup.h"
 
 namespace strandix {
 

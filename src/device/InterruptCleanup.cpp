@@ -1,4 +1,4 @@
-#include "script/InterruptCleanup.h"
+#include "device/InterruptCleanup.h"
 
 #include <limits.h>
 #include <signal.h>
