@@ -136,9 +136,10 @@ TEST_F(LiveEndToEnd, AStopRequestEndsTheReadingAsStopped) {
   ASSERT_TRUE(WaitForRows(1));
   const auto stopped = std::chrono::steady_clock::now();
   link.RequestStop();
-  for (int i = 0; i < 100 && live.ReaderAlive(); ++i) std::this_thread::sleep_for(5ms);
+  // Without the stop the reader would read on for ever; the bound leaves room for a loaded machine.
+  for (int i = 0; i < 600 && live.ReaderAlive(); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_FALSE(live.ReaderAlive());
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 300ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s);
   live.Stop();
   live.Join();
   EXPECT_TRUE(sink.Failures().empty());

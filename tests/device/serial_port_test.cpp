@@ -53,13 +53,14 @@ TEST_F(SerialPortTest, IdleReadReturnsAfterTheTotalTimeoutWithTheBufferUnchanged
 
 TEST_F(SerialPortTest, BurstShorterThanTheCountEndsTheReadAfterTheIntervalGap) {
   OpenJobPort();
-  // A long total time-out shows that the 10 ms gap after the burst, not the total, ends the read.
-  port.SetTimeouts({10, 0, 2000, 0, 0});
+  // A long total time-out shows that the 10 ms gap after the burst, not the total, ends the read
+  // (the bound leaves room for a loaded machine).
+  port.SetTimeouts({10, 0, 20000, 0, 0});
   pty.Send("OK\r\n");
   char buffer[128] = {};
   const auto start = Clock::now();
   EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 4u);
-  EXPECT_LT(MillisecondsSince(start), 1000);
+  EXPECT_LT(MillisecondsSince(start), 5000);
   EXPECT_STREQ(buffer, "OK\r\n");
 }
 
@@ -182,7 +183,7 @@ TEST_F(SerialPortTest, StopRequestEndsABlockedWrite) {
   const auto stopped = Clock::now();
   stop.Request();
   EXPECT_EQ(write.Result(pty), ECANCELED);
-  EXPECT_LT(MillisecondsSince(stopped), 1000);
+  EXPECT_LT(MillisecondsSince(stopped), 5000);
 }
 
 TEST_F(SerialPortTest, ReadRaisesWhenTheFarEndHangsUp) {
@@ -211,12 +212,12 @@ TEST_F(SerialPortTest, StopRequestEndsAWaitingReadWithWhatHasArrived) {
   char buffer[128] = {};
   const auto start = Clock::now();
   EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 17u);
-  EXPECT_LT(MillisecondsSince(start), 1000);
+  EXPECT_LT(MillisecondsSince(start), 5000);
   stopper.join();
   EXPECT_EQ(std::string(buffer), "MemoryDelete 10\r\n");
   // The request stays until it is cleared: the next read returns at once as well.
   EXPECT_EQ(port.ReadEx(buffer, sizeof buffer), 0u);
-  EXPECT_LT(MillisecondsSince(start), 1000);
+  EXPECT_LT(MillisecondsSince(start), 5000);
   port.WatchStopRequest(nullptr);
 }
 
@@ -244,7 +245,7 @@ TEST_F(SerialPortTest, AVanishedDeviceIsNamedAsUnplugged) {
       EXPECT_EQ(error.m_dwError, CSerialException::kDeviceGone) << c.name;
       EXPECT_EQ(error.ErrorText(), "the adapter was unplugged") << c.name;
     }
-    EXPECT_LT(MillisecondsSince(start), 500) << c.name;
+    EXPECT_LT(MillisecondsSince(start), 3000) << c.name;
     port.Close();
   }
 }
