@@ -62,23 +62,9 @@ int SerialFailureStatus(const CSerialException& failure) {
   return inUse ? JobPortInUse : JobCommunicationError;
 }
 
-namespace {
-
-std::string_view JobTitle(BusyBit bit) {
-  switch (bit) {
-    case BusySend: return "Send";
-    case BusyRetrieve: return "Retrieve";
-    case BusySetDefault: return "Set default";
-    case BusyDeleteMemory: return "Delete memory";
-    default: return "Job";
-  }
-}
-
-}  // namespace
-
 JobFrame::JobFrame(JobContext& context, const JobProfile& profile)
     : context_(context), profile_(profile) {
-  context_.link.GetTranscript().Begin(JobTitle(profile_.bit));
+  context_.link.GetTranscript().Begin(DescribeJob(profile_.kind).transcriptTitle);
 }
 
 void JobFrame::FinishTranscript() {
@@ -324,7 +310,7 @@ void JobFrame::ShowFinalMessage() {
 
 JobResult JobFrame::End() {
   FinishTranscript();
-  context_.link.Busy().Clear(profile_.bit);
+  context_.link.Busy().Clear(DescribeJob(profile_.kind).bit);
   if (profile_.postsRefresh && !result.stopped) context_.host.PostRefreshAfterJob();
   return result;
 }

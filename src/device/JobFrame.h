@@ -17,7 +17,7 @@ inline constexpr std::string_view kPasswordRequired = "Password Required";
 
 // What differs between the jobs in the frame.
 struct JobProfile {
-  BusyBit bit;
+  JobKind kind;  // its row of the job table: the busy bit and the transcript's heading
   std::optional<int> firstPosition = std::nullopt;
   int positionAfterOpen;
   long waitAfterReturn;         // ms after the opening "\r"

@@ -1,6 +1,7 @@
 #pragma once
-// The four device jobs and the serial-driver reader. Each job runs on its own worker thread
-// (started by the document's launchers, SetupDocument.h) with its busy bit already set, and
+// What the device jobs share, and the serial-driver reader; the jobs themselves are the rows of
+// the job table (JobTable.h). Each job runs on its own worker thread (started by the document's
+// launchers, SetupDocument.h) with its busy bit already set, and
 // shares one frame: open the port, enter service mode, confirm the password where the job does,
 // its own commands, leave service mode, close the port, at most one final message, clear its bit,
 // and (all but send) post the refresh notice.
@@ -18,6 +19,7 @@
 
 #include "device/DeviceLink.h"
 #include "device/JobHost.h"
+#include "device/JobTable.h"
 #include "model/SharedConfiguration.h"
 #include "script/ConfigurationCompare.h"
 
@@ -135,13 +137,6 @@ struct JobContext {
   // it the job keeps the reading to itself.
   SharedConfiguration* loggerCopy = nullptr;
 };
-
-// Each runs the whole job on the calling thread, clears the job's busy bit as its last action but
-// one and returns what happened.
-JobResult RunSendJob(JobContext& context);
-JobResult RunRetrieveJob(JobContext& context);
-JobResult RunSetDefaultJob(JobContext& context);
-JobResult RunDeleteMemoryJob(JobContext& context);
 
 // Turns the reply to "SerialDriver?\r" into the driver list: the echo of the query is removed
 // where it stands, then one entry per line longer than 4 characters ("number,isDriver,name").

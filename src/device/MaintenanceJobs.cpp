@@ -14,7 +14,7 @@ namespace strandix {
 namespace {
 
 const JobProfile kRetrieveProfile{
-    .bit = BusyRetrieve,
+    .kind = JobKind::Retrieve,
     .firstPosition = 3,
     .positionAfterOpen = 5,
     .waitAfterReturn = 3,
@@ -26,7 +26,7 @@ const JobProfile kRetrieveProfile{
     .applicationModal = false,
 };
 const JobProfile kSetDefaultProfile{
-    .bit = BusySetDefault,
+    .kind = JobKind::SetDefault,
     .firstPosition = 3,
     .positionAfterOpen = 10,
     .waitAfterReturn = 3,
@@ -39,7 +39,7 @@ const JobProfile kSetDefaultProfile{
     .applicationModal = true,
 };
 const JobProfile kDeleteMemoryProfile{
-    .bit = BusyDeleteMemory,
+    .kind = JobKind::DeleteMemory,
     .firstPosition = 3,
     .positionAfterOpen = 1,
     .waitAfterReturn = 3,

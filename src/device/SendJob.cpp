@@ -21,7 +21,7 @@ namespace strandix {
 namespace {
 
 const JobProfile kSendProfile{
-    .bit = BusySend,
+    .kind = JobKind::Send,
     .positionAfterOpen = 1,
     .waitAfterReturn = 2,
     .positionBeforeService = 1,

@@ -115,7 +115,6 @@ FileResult CVantrelSetupDoc::Open(const std::filesystem::path& path) {
 FileResult CVantrelSetupDoc::Save(const std::filesystem::path& path) {
   // Refused before the target is touched: its previous content stays.
   if (IsJobRunning()) return {FileStatus::RefusedBusy, {}};
-  if (storeActivePage_) storeActivePage_();
   std::ostringstream text;
   WriteSetupScript(*configuration_.Lock(), text);
   FileResult result = ReplaceFileContent(path, text.str());
@@ -123,16 +122,9 @@ FileResult CVantrelSetupDoc::Save(const std::filesystem::path& path) {
   return result;
 }
 
-bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job) { return Launch(bit, job, context_, {}); }
-
-bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context,
-                              const std::function<void()>& prepare) {
-  return Launch(bit, job, std::move(context), prepare, {});
-}
-
-bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context, const std::function<void()>& prepare,
+bool CVantrelSetupDoc::Launch(const JobDescription& job, JobContext context, const std::function<void()>& prepare,
                               std::function<void(const JobResult&)> finished) {
-  if (!link_.Busy().TrySet(bit)) return false;
+  if (!link_.Busy().TrySet(job.bit)) return false;
   JoinWorker();  // the previous job has cleared its bit; let its thread finish
   link_.ClearStop();
   // Read after the clear: a StopAndRefuseJobs that this read misses comes later and stops the
@@ -145,12 +137,12 @@ bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context, 
       lastResult_.status = JobStopRequested;
       lastResult_.stopped = true;
     }
-    link_.Busy().Clear(bit);
+    link_.Busy().Clear(job.bit);
     return false;
   }
   if (prepare) prepare();
-  worker_ = std::thread([this, job, context, finished = std::move(finished)]() mutable {
-    JobResult result = job(context);
+  worker_ = std::thread([this, run = job.run, context, finished = std::move(finished)]() mutable {
+    JobResult result = run(context);
     std::lock_guard lock(resultMutex_);
     if (finished) finished(result);
     lastResult_ = std::move(result);
@@ -158,11 +150,11 @@ bool CVantrelSetupDoc::Launch(BusyBit bit, JobFunction job, JobContext context, 
   return true;
 }
 
-bool CVantrelSetupDoc::StartSend() { return Launch(BusySend, RunSendJob); }
-
-bool CVantrelSetupDoc::StartRetrieve() {
+bool CVantrelSetupDoc::StartJob(JobKind kind) {
+  const JobDescription& job = DescribeJob(kind);
+  if (!job.recordsLoggerSerial) return Launch(job, context_, {});
   // Runs under the result lock: RetrievedSerial reads it there.
-  return Launch(BusyRetrieve, RunRetrieveJob, context_, {}, [this](const JobResult& result) {
+  return Launch(job, context_, {}, [this](const JobResult& result) {
     if (result.status == JobOk && !result.stopped) retrievedSerial_ = result.loggerSerial;
   });
 }
@@ -176,12 +168,10 @@ void CVantrelSetupDoc::ForgetRetrievedSerial() {
   std::lock_guard lock(resultMutex_);
   retrievedSerial_.clear();
 }
-bool CVantrelSetupDoc::StartSetDefault() { return Launch(BusySetDefault, RunSetDefaultJob); }
-bool CVantrelSetupDoc::StartDeleteMemory() { return Launch(BusyDeleteMemory, RunDeleteMemoryJob); }
 
 bool CVantrelSetupDoc::StartRetrieveLoggerCopy() {
   // The copy starts as the document (port, rate, stored password), then the retrieve runs on it.
-  return Launch(BusyRetrieve, RunRetrieveJob, JobContext{link_, loggerCopy_, host_},
+  return Launch(DescribeJob(JobKind::Retrieve), JobContext{link_, loggerCopy_, host_},
                 [this] { *loggerCopy_.Lock() = *configuration_.Lock(); });
 }
 
@@ -189,7 +179,7 @@ bool CVantrelSetupDoc::StartSendSession(SendSession session) {
   JobContext context = context_;
   context.send = std::move(session);
   context.loggerCopy = &loggerCopy_;
-  return Launch(BusySend, RunSendJob, std::move(context), {});
+  return Launch(DescribeJob(JobKind::Send), std::move(context), {});
 }
 
 void CVantrelSetupDoc::JoinWorker() {

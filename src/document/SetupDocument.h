@@ -46,8 +46,6 @@ class CVantrelSetupDoc {
   CVantrelSetupDoc(const CVantrelSetupDoc&) = delete;
   CVantrelSetupDoc& operator=(const CVantrelSetupDoc&) = delete;
 
-  // Called by Save before writing: the page in front copies its controls into the configuration.
-  void SetStoreActivePageHook(std::function<void()> hook) { storeActivePage_ = std::move(hook); }
   // With restore on, a retrieve that does not succeed puts back the configuration it started
   // from (the desktop application); off, the tables keep what arrived (the command line).
   void SetRestoreFailedRetrieve(bool restore) { context_.restoreFailedRetrieve = restore; }
@@ -70,9 +68,10 @@ class CVantrelSetupDoc {
   // the stream failed while reading.
   bool ReadSetupScript(std::istream& in);
 
-  // File Save / Save As: stores the page in front and writes the 192 lines. Refused, before the
-  // target is touched, while a device job other than the live reader runs. Writes as
-  // ReplaceFileContent does, so a failed save leaves the previous file intact.
+  // File Save / Save As: writes the 192 lines of the configuration (the window has stored its
+  // page in front into it first). Refused, before the target is touched, while a device job other
+  // than the live reader runs. Writes as ReplaceFileContent does, so a failed save leaves the
+  // previous file intact.
   FileResult Save(const std::filesystem::path& path);
 
   // The places the last New passed over when it looked for "sensor.ini" because they hold
@@ -82,12 +81,14 @@ class CVantrelSetupDoc {
   // The file last opened or saved; empty after New.
   const std::filesystem::path& PathName() const { return path_; }
 
-  // The job launchers. Each refuses silently (false) while any busy bit is set; otherwise sets
-  // its bit and starts the job on a new worker thread, without waiting for it.
-  bool StartSend();
-  bool StartRetrieve();
-  bool StartSetDefault();
-  bool StartDeleteMemory();
+  // The job launcher: refuses silently (false) while any busy bit is set; otherwise sets the
+  // job's bit and starts its runner on a new worker thread (its row of the job table), without
+  // waiting for it.
+  bool StartJob(JobKind kind);
+  bool StartSend() { return StartJob(JobKind::Send); }
+  bool StartRetrieve() { return StartJob(JobKind::Retrieve); }
+  bool StartSetDefault() { return StartJob(JobKind::SetDefault); }
+  bool StartDeleteMemory() { return StartJob(JobKind::DeleteMemory); }
   // A retrieve into the logger copy instead of the configuration: for comparing with the logger
   // and for verifying a send. The copy starts as the configuration (port, rate, password).
   bool StartRetrieveLoggerCopy();
@@ -127,13 +128,10 @@ class CVantrelSetupDoc {
   JobHost& Host() { return host_; }
 
  private:
-  using JobFunction = JobResult (*)(JobContext&);
-  bool Launch(BusyBit bit, JobFunction job);
-  // prepare runs once the busy bit is taken, before the job starts.
-  bool Launch(BusyBit bit, JobFunction job, JobContext context, const std::function<void()>& prepare);
-  // finished runs on the job's thread with the result, under the result lock, as the job ends.
-  bool Launch(BusyBit bit, JobFunction job, JobContext context, const std::function<void()>& prepare,
-              std::function<void(const JobResult&)> finished);
+  // prepare runs once the busy bit is taken, before the job starts; finished runs on the job's
+  // thread with the result, under the result lock, as the job ends.
+  bool Launch(const JobDescription& job, JobContext context, const std::function<void()>& prepare,
+              std::function<void(const JobResult&)> finished = {});
   void JoinWorker();
   void ForgetRetrievedSerial();
 
@@ -142,7 +140,6 @@ class CVantrelSetupDoc {
   JobHost& host_;
   JobContext context_;
   SharedConfiguration loggerCopy_;
-  std::function<void()> storeActivePage_;
   std::filesystem::path path_;
   std::vector<std::string> catalogueProblems_;
 

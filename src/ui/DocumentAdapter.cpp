@@ -31,15 +31,7 @@ bool DocumentAdapter::SaveDocument(const std::string& path, std::string& error) 
   return result.status == FileStatus::Done;
 }
 
-bool DocumentAdapter::StartJob(JobKind job) {
-  switch (job) {
-    case JobKind::Send: return document_.StartSend();
-    case JobKind::Retrieve: return document_.StartRetrieve();
-    case JobKind::SetDefault: return document_.StartSetDefault();
-    case JobKind::DeleteMemory: return document_.StartDeleteMemory();
-  }
-  return false;
-}
+bool DocumentAdapter::StartJob(JobKind job) { return document_.StartJob(job); }
 
 bool DocumentAdapter::JobRunning() const { return document_.IsJobRunning(); }
 JobResult DocumentAdapter::LastJobResult() { return document_.WaitForJob(); }

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <fstream>
@@ -17,8 +16,7 @@
 #include "script/ScriptParser.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/FrameDocument.h"
-#include "ui/MainFrame.h"
-#include "ui/PageView.h"
+#include "ui/JobTexts.h"
 
 namespace strandix {
 
@@ -48,9 +46,9 @@ QAction* CheckItem(QMenu* menu, const QString& text, const QString& tip, const c
 
 }  // namespace
 
-LoggerMenu::LoggerMenu(CMainFrame& frame, FrameDocument& document)
-    : QObject(&frame), frame_(frame), document_(document) {
-  menu_ = new QMenu(tr("&Logger"), &frame);
+LoggerMenu::LoggerMenu(LoggerMenuHost& host, FrameDocument& document)
+    : QObject(host.Window()), host_(host), document_(document) {
+  menu_ = new QMenu(tr("&Logger"), host.Window());
   menu_->setObjectName("loggerMenu");
   auto add = [this](const QString& text, const QString& tip, const char* name, void (LoggerMenu::*slot)()) {
     QAction* action = menu_->addAction(text);
@@ -83,30 +81,25 @@ bool LoggerMenu::PreviewBeforeSend() const { return preview_->isChecked(); }
 bool LoggerMenu::VerifyAfterSend() const { return verify_->isChecked(); }
 bool LoggerMenu::TakesOverSend() const { return PreviewBeforeSend() || VerifyAfterSend(); }
 
-bool LoggerMenu::StorePage() {
-  CPageView* page = frame_.PageInFront();
-  return !page || page->StorePage();
-}
-
 void LoggerMenu::Send() {
   if (step_ != Step::None || document_.Link().Busy().Any()) return;
   StartSession({.preview = PreviewBeforeSend(), .verify = VerifyAfterSend()});
 }
 
 void LoggerMenu::OnCompareWithLogger() {
-  if (step_ != Step::None || document_.Link().Busy().Any() || !StorePage()) return;
+  if (step_ != Step::None || document_.Link().Busy().Any() || !host_.StorePageInFront()) return;
   StartCompare();
 }
 
 void LoggerMenu::OnSendChangesOnly() {
-  if (step_ != Step::None || document_.Link().Busy().Any() || !StorePage()) return;
+  if (step_ != Step::None || document_.Link().Busy().Any() || !host_.StorePageInFront()) return;
   StartSession({.changesOnly = true, .preview = true, .verify = VerifyAfterSend()});
 }
 
 void LoggerMenu::OnCompareWithFile() {
-  if (!StorePage()) return;
-  const QString path = QFileDialog::getOpenFileName(&frame_, tr("Compare with File"),
-                                                    QFileInfo(frame_.DocumentPath()).absolutePath(),
+  if (!host_.StorePageInFront()) return;
+  const QString path = QFileDialog::getOpenFileName(host_.Window(), tr("Compare with File"),
+                                                    QFileInfo(host_.DocumentPath()).absolutePath(),
                                                     QString::fromLatin1(kSetupFileFilter));
   if (!path.isEmpty()) CompareWithFile(path);
 }
@@ -117,11 +110,11 @@ void LoggerMenu::CompareWithFile(const QString& path) {
   ResetToDefaults(file);
   std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
   if (!in || !ReadSetupLines(in, file)) {
-    QMessageBox::critical(&frame_, tr("Compare with File"), tr("%1 could not be read.").arg(path));
+    QMessageBox::critical(host_.Window(), tr("Compare with File"), tr("%1 could not be read.").arg(path));
     return;
   }
   const std::vector<Difference> differences = CompareConfigurations(*document_.Configuration().Lock(), file);
-  DifferencesDialog dialog(differences, tr("This document"), QFileInfo(path).fileName(), false, &frame_);
+  DifferencesDialog dialog(differences, tr("This document"), QFileInfo(path).fileName(), false, host_.Window());
   dialog.exec();
 }
 
@@ -129,7 +122,7 @@ void LoggerMenu::StartCompare() {
   if (!document_.StartRetrieveLoggerCopy()) return;  // refused silently: a job runs
   step_ = Step::CompareRetrieve;
   SetRunning(true);
-  frame_.statusBar()->showMessage(tr("Reading the logger's configuration on %1...").arg(frame_.JobPort()));
+  host_.ShowStatus(tr("Reading the logger's configuration on %1...").arg(host_.JobPort()), 0);
 }
 
 void LoggerMenu::StartSession(SendSession session) {
@@ -139,8 +132,10 @@ void LoggerMenu::StartSession(SendSession session) {
   if (!document_.StartSendSession(session)) return;  // refused silently: a job runs
   step_ = Step::SendSession;
   SetRunning(true);
-  frame_.statusBar()->showMessage((changesOnly ? tr("Sending the changes to %1...") : tr("Sending configuration to %1..."))
-                                      .arg(frame_.JobPort()));
+  const QString port = host_.JobPort();
+  host_.ShowStatus(changesOnly ? tr("Sending the changes to %1...").arg(port)
+                               : JobText(DescribeJob(JobKind::Send).progressTitle, port),
+                   0);
 }
 
 void LoggerMenu::Watch() {
@@ -151,11 +146,11 @@ void LoggerMenu::Watch() {
 
 void LoggerMenu::SetRunning(bool running) {
   for (QAction* action : {compareLogger_, sendChanges_}) action->setEnabled(!running);
-  frame_.SetMenuJobRunning(running);
+  host_.SetMenuJobRunning(running);
   if (running) {
     watch_->start();
   } else {
-    frame_.statusBar()->clearMessage();
+    host_.ClearStatus();
   }
 }
 
@@ -163,12 +158,12 @@ void LoggerMenu::Finished(const JobResult& result) {
   const Step step = std::exchange(step_, Step::None);
   SetRunning(false);
   // A job that failed has shown its own message; a stopped one is reported by the window.
-  if (result.stopped) frame_.ReportStoppedJob(result);
+  if (result.stopped) host_.ReportStoppedJob(result);
   if (result.status != JobOk || result.stopped) return;
   if (step == Step::CompareRetrieve) {
     const std::vector<Difference> differences =
         CompareConfigurations(*document_.Configuration().Lock(), document_.LoggerCopy());
-    DifferencesDialog dialog(differences, tr("This document"), tr("Logger"), false, &frame_);
+    DifferencesDialog dialog(differences, tr("This document"), tr("Logger"), false, host_.Window());
     dialog.exec();
     return;
   }
@@ -177,7 +172,7 @@ void LoggerMenu::Finished(const JobResult& result) {
   } else if (result.verified) {
     ShowVerification(result);
   } else if (!result.declined && result.failedCommands.empty()) {
-    frame_.statusBar()->showMessage(tr("Sent to %1").arg(frame_.JobPort()), kDoneMessageMs);
+    host_.ShowStatus(tr("Sent to %1").arg(host_.JobPort()), kDoneMessageMs);
   }
 }
 
@@ -189,16 +184,16 @@ void LoggerMenu::ShowNothingToSend(const JobResult& result) {
       text += "\n" + QString::fromStdString(PageDifferenceLine(difference));
     }
   }
-  QMessageBox::information(&frame_, tr("Send Changes Only"), text);
+  QMessageBox::information(host_.Window(), tr("Send Changes Only"), text);
 }
 
 void LoggerMenu::ShowVerification(const JobResult& result) {
   const QString report = QString::fromStdString(VerificationReport(result.changes, result.notTaken));
   if (result.notTaken.empty()) {
-    frame_.statusBar()->showMessage(report);
-    QMessageBox::information(&frame_, tr("Verify After Send"), report);
+    host_.ShowStatus(report, 0);
+    QMessageBox::information(host_.Window(), tr("Verify After Send"), report);
   } else {
-    QMessageBox::warning(&frame_, tr("Verify After Send"), report);
+    QMessageBox::warning(host_.Window(), tr("Verify After Send"), report);
   }
 }
 

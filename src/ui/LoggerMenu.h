@@ -23,13 +23,34 @@ class QWidget;
 
 namespace strandix {
 
-class CMainFrame;
 class FrameDocument;
+
+// What the Logger menu needs from the window that holds it (CMainFrame implements it).
+class LoggerMenuHost {
+ public:
+  virtual ~LoggerMenuHost() = default;
+
+  // The window: the parent of the menu and of its dialogs.
+  virtual QWidget* Window() = 0;
+  // Stores the page in front; false when a field did not convert (its message was shown).
+  virtual bool StorePageInFront() = 0;
+  // The file last opened or saved; empty for a new configuration.
+  virtual QString DocumentPath() const = 0;
+  // The COM port of the running job, or of the configuration when none runs.
+  virtual QString JobPort() const = 0;
+  // The status bar's message: for timeoutMs, or until it is replaced when timeoutMs is 0.
+  virtual void ShowStatus(const QString& text, int timeoutMs) = 0;
+  virtual void ClearStatus() = 0;
+  // While a menu job runs the window's job controls are disabled, as for any job.
+  virtual void SetMenuJobRunning(bool running) = 0;
+  // Tells how a stopped job ended.
+  virtual void ReportStoppedJob(const JobResult& result) = 0;
+};
 
 class LoggerMenu : public QObject {
   Q_OBJECT
  public:
-  LoggerMenu(CMainFrame& frame, FrameDocument& document);
+  LoggerMenu(LoggerMenuHost& host, FrameDocument& document);
 
   QMenu* Menu() const { return menu_; }
 
@@ -51,8 +72,6 @@ class LoggerMenu : public QObject {
   void OnCompareWithLogger();
   void OnCompareWithFile();
   void OnSendChangesOnly();
-  // Stores the page in front; false when a field did not convert (its message was shown).
-  bool StorePage();
   // Starts a retrieve into the logger copy, for Compare with Logger.
   void StartCompare();
   // Starts a send that reads first (preview, changes only) and/or reads back after (verify): one
@@ -64,7 +83,7 @@ class LoggerMenu : public QObject {
   void ShowVerification(const JobResult& result);
   void SetRunning(bool running);
 
-  CMainFrame& frame_;
+  LoggerMenuHost& host_;
   FrameDocument& document_;
   QMenu* menu_ = nullptr;
   QAction* compareLogger_ = nullptr;

@@ -40,7 +40,7 @@
 #include "ui/ExtraView.h"
 #include "ui/FrameDocument.h"
 #include "ui/InternalView.h"
-#include "ui/LoggerMenu.h"
+#include "ui/JobTexts.h"
 #include "ui/LiveView.h"
 #include "ui/LockKeys.h"
 #include "ui/ModemView.h"
@@ -369,7 +369,7 @@ void CMainFrame::ApplyVisibilityRules() {
 
 void CMainFrame::ReportProgress(int position) {
   if (!current_) return;
-  if (job_ && !current_->ShowsProgressOf(job_->kind)) return;
+  if (job_ && !current_->ShowsProgressOf(job_->description->kind)) return;
   if (QProgressBar* bar = current_->ProgressBar()) bar->setValue(position);
 }
 
@@ -379,50 +379,45 @@ void CMainFrame::RefreshAfterJob() {
   UpdateAllPages();
 }
 
-bool CMainFrame::ConfirmDestructiveJob(JobKind job, const QString& port) {
-  QString question;
-  QString effect;
-  QString action;
-  if (job == JobKind::SetDefault) {
-    question = tr("Set the logger on %1 to its default configuration?").arg(port);
-    effect = tr("Every setting of the logger is replaced by its default value. The settings the logger "
-                "reports back then replace those shown here; the others keep their values.");
-    action = tr("Set Default Config");
-  } else if (job == JobKind::DeleteMemory) {
-    question = tr("Delete the internal memory of the logger on %1?").arg(port);
-    effect = tr("Every measurement stored in the logger is erased. This cannot be undone.");
-    action = tr("Delete Internal Memory");
-  } else {
-    return true;
-  }
-  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle), question,
+bool CMainFrame::ConfirmDestructiveJob(const JobDescription& job, const QString& port) {
+  if (!job.confirmation) return true;
+  const JobConfirmation& confirmation = *job.confirmation;
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle), JobText(confirmation.question, port),
                   QMessageBox::Ok | QMessageBox::Cancel, this);
-  box.setInformativeText(effect);
-  box.button(QMessageBox::Ok)->setText(action);
+  box.setInformativeText(JobText(confirmation.effect));
+  box.button(QMessageBox::Ok)->setText(JobText(confirmation.action));
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;
 }
 
-void CMainFrame::StartJob(JobKind job) {
+void CMainFrame::StartJob(JobKind kind) {
   if (stopped_) return;
+  const JobDescription& job = DescribeJob(kind);
   const QString port = QString::fromStdString(Configuration().Lock()->pcLink.comPort);
   // A job would be refused while another one or the live reader runs: ask nothing then.
   if (Link().Busy().Any()) return;
   if (!ConfirmDestructiveJob(job, port)) return;
-  if (job == JobKind::Send && loggerMenu_->TakesOverSend()) return loggerMenu_->Send();
-  // Set Default reads the logger's reply into the tables, also when it fails halfway: what they
-  // held before tells whether the document changed.
+  if (kind == JobKind::Send && loggerMenu_->TakesOverSend()) return loggerMenu_->Send();
+  // A job that reads the logger's replies into the tables also when it fails halfway (set
+  // default): what they held before tells whether the document changed.
   std::shared_ptr<const LoggerConfiguration> before;
-  if (job == JobKind::SetDefault) before = std::make_shared<const LoggerConfiguration>(*Configuration().Lock());
-  if (!document_.StartJob(job)) return;  // refused silently: a job or the live reader runs
-  job_ = RunningJob{job, port, {}, std::move(before)};
+  if (job.keepsPartialReplies) before = std::make_shared<const LoggerConfiguration>(*Configuration().Lock());
+  if (!document_.StartJob(kind)) return;  // refused silently: a job or the live reader runs
+  job_ = RunningJob{&job, port, {}, std::move(before)};
   job_->clock.start();
   jobWatch_->start();
   EnableJobControls(false);
   statusBar()->showMessage(IdleStatus());
 }
 
+bool CMainFrame::StorePageInFront() { return !current_ || current_->StorePage(); }
+
+void CMainFrame::ShowStatus(const QString& text, int timeoutMs) { statusBar()->showMessage(text, timeoutMs); }
+
+void CMainFrame::ClearStatus() { statusBar()->clearMessage(); }
+
+// The COM port of the running job (as the configuration named it when the job started).
 QString CMainFrame::JobPort() const {
   if (job_) return job_->port;
   return QString::fromStdString(document_.Configuration().Lock()->pcLink.comPort);
@@ -431,13 +426,7 @@ QString CMainFrame::JobPort() const {
 QString CMainFrame::IdleStatus() const {
   if (stopping_) return tr("Stopping...");
   if (!job_) return tr("Ready");
-  switch (job_->kind) {
-    case JobKind::Send: return tr("Sending configuration to %1...").arg(job_->port);
-    case JobKind::Retrieve: return tr("Retrieving configuration from %1...").arg(job_->port);
-    case JobKind::SetDefault: return tr("Setting the logger on %1 to its default configuration...").arg(job_->port);
-    case JobKind::DeleteMemory: return tr("Deleting internal memory on %1...").arg(job_->port);
-  }
-  return tr("Ready");
+  return JobText(job_->description->progressTitle, job_->port);
 }
 
 void CMainFrame::EnableJobControls(bool enabled) {
@@ -477,7 +466,7 @@ void CMainFrame::FinishJob(const JobResult& result) {
   const bool succeeded = result.status == JobOk && !result.stopped;
   // The configuration now holds what the logger gave (retrieve), or the logger no longer holds
   // what the document shows (set default): either way it differs from the file.
-  if (succeeded && (job.kind == JobKind::Retrieve || job.kind == JobKind::SetDefault)) {
+  if (succeeded && job.description->readsIntoConfiguration) {
     SetModified(true);
   } else if (job.before && *job.before != *Configuration().Lock()) {
     SetModified(true);
@@ -488,18 +477,8 @@ void CMainFrame::FinishJob(const JobResult& result) {
   statusBar()->showMessage(IdleStatus());
   if (result.stopped) return ReportStoppedJob(result);
   if (!succeeded || !result.failedCommands.empty()) return;  // its message box said why
-  QString done;
-  switch (job.kind) {
-    case JobKind::Send:
-      done = tr("Configuration sent to %1 in %2 s")
-                 .arg(job.port)
-                 .arg(QString::number(static_cast<double>(job.clock.elapsed()) / 1000.0, 'f', 1));
-      break;
-    case JobKind::Retrieve: done = tr("Configuration retrieved from %1").arg(job.port); break;
-    case JobKind::SetDefault: done = tr("Default configuration set on %1").arg(job.port); break;
-    case JobKind::DeleteMemory: done = tr("Internal memory deleted"); break;
-  }
-  statusBar()->showMessage(done, kDoneMessageMs);
+  const QString seconds = QString::number(static_cast<double>(job.clock.elapsed()) / 1000.0, 'f', 1);
+  statusBar()->showMessage(JobText(job.description->doneMessage, job.port, seconds), kDoneMessageMs);
 }
 
 void CMainFrame::StopRunningJob() {
@@ -655,6 +634,10 @@ bool CMainFrame::OpenDocument(const QString& path) {
 }
 
 bool CMainFrame::SaveDocument(const QString& path) {
+  // The file holds what the page in front shows; a field that does not convert keeps its old
+  // value and the save goes on. While a job uses the configuration nothing is stored: the
+  // document refuses the save.
+  if (!document_.JobRunning()) StorePageInFront();
   std::string error;
   if (!document_.SaveDocument(path.toStdString(), error)) {
     QMessageBox::warning(this, QString::fromLatin1(kAppTitle),

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/LoggerMenu.h"
 #include "ui/PageHost.h"
 
 class QAction;
@@ -28,7 +29,6 @@ namespace strandix {
 
 class CPageView;
 class FrameDocument;
-class LoggerMenu;
 struct JobResult;
 struct LoggerConfiguration;
 
@@ -40,7 +40,7 @@ inline constexpr std::array<const char*, kPageCount> kPageCaptions = {
     "Analog", "Digital", "Serial", "Internal", "Output",
     "EWS",    "System",  "Modem",  "LiveView", "Extra"};
 
-class CMainFrame : public QMainWindow, public PageHost {
+class CMainFrame : public QMainWindow, public PageHost, public LoggerMenuHost {
   Q_OBJECT
  public:
   explicit CMainFrame(FrameDocument& document, QWidget* parent = nullptr);
@@ -51,7 +51,21 @@ class CMainFrame : public QMainWindow, public PageHost {
   DeviceLink& Link() override;
   CPageView* PageInFront() const override { return current_; }
   void ApplyVisibilityRules() override;
-  void StartJob(JobKind job) override;
+  void StartJob(JobKind kind) override;
+
+  // LoggerMenuHost
+  QWidget* Window() override { return this; }
+  bool StorePageInFront() override;
+  QString DocumentPath() const override { return path_; }
+  QString JobPort() const override;
+  void ShowStatus(const QString& text, int timeoutMs) override;
+  void ClearStatus() override;
+  // The Logger menu runs its own jobs: while one runs, the job controls are disabled as for any
+  // job, and when it ends no page keeps a half progress bar.
+  void SetMenuJobRunning(bool running) override;
+  // Tells how a stopped job ended: "Stopped" in the status bar and, for a send, what the logger
+  // may hold now.
+  void ReportStoppedJob(const JobResult& result) override;
 
   // Page n (1..10), or nullptr. A page is built when it is first asked for or shown, and then
   // shows the configuration as it is at that moment.
@@ -75,8 +89,8 @@ class CMainFrame : public QMainWindow, public PageHost {
   // True from StartDocument until that probe has run.
   bool ProbePending() const { return probePending_; }
   bool OpenDocument(const QString& path);
+  // Stores the page in front and writes the configuration to path.
   bool SaveDocument(const QString& path);
-  QString DocumentPath() const { return path_; }
   // The name the title and the questions show: the file name, or "Untitled".
   QString DocumentName() const;
   // True while the configuration differs from what was last made new, opened or saved.
@@ -87,11 +101,6 @@ class CMainFrame : public QMainWindow, public PageHost {
   bool MaybeSave(bool withCancel = true);
   // True while a job started from this window or its Logger menu runs.
   bool JobRunning() const { return job_.has_value() || menuJob_; }
-  // The Logger menu runs its own jobs: while one runs, the job controls are disabled as for any
-  // job, and when it ends no page keeps a half progress bar.
-  void SetMenuJobRunning(bool running);
-  // The COM port of the running job (as the configuration named it when the job started).
-  QString JobPort() const;
   QStringList RecentFiles() const { return recent_; }
 
   // Runs after every successful New, before the pages load the new configuration.
@@ -102,10 +111,6 @@ class CMainFrame : public QMainWindow, public PageHost {
   // "Stop Job" (Escape, the status bar's button, the Logger menu): asks the running job, a page's
   // or the Logger menu's, to stop at its next step; its end is noticed as any job's end.
   void StopRunningJob();
-  // Tells how a stopped job ended: "Stopped" in the status bar and, for a send, what the logger
-  // may hold now.
-  void ReportStoppedJob(const JobResult& result);
-
   // Sent to the end-of-job hook: the job changed the tables.
   Q_INVOKABLE void RefreshAfterJob();
 
@@ -159,8 +164,9 @@ class CMainFrame : public QMainWindow, public PageHost {
   bool OnFileSave();
   bool OnFileSaveAs();
   void OnAbout();
-  // Set-default and delete-memory cannot be undone: asks first, naming the port. True to go on.
-  bool ConfirmDestructiveJob(JobKind job, const QString& port);
+  // A job that cannot be undone (set default, delete memory) asks first, naming the port. True to
+  // go on.
+  bool ConfirmDestructiveJob(const JobDescription& job, const QString& port);
   // Runs while a started job is under way; notices its end.
   void WatchJob();
   void FinishJob(const JobResult& result);
@@ -212,7 +218,7 @@ class CMainFrame : public QMainWindow, public PageHost {
   bool stopped_ = false;
   // The job this window started, while it runs.
   struct RunningJob {
-    JobKind kind;
+    const JobDescription* description;  // its row of the job table
     QString port;
     QElapsedTimer clock;
     // The configuration as the job found it, for a job that may change it even when it fails.

@@ -3,14 +3,13 @@
 // page in front, and the device jobs. CMainFrame implements it; the pages know nothing else
 // about the main window or the document.
 
+#include "device/JobTable.h"
+
 namespace strandix {
 
 class CPageView;
 class DeviceLink;
 class SharedConfiguration;
-
-// The jobs a page button can start.
-enum class JobKind { Send, Retrieve, SetDefault, DeleteMemory };
 
 class PageHost {
  public:

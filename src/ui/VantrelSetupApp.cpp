@@ -5,7 +5,6 @@
 #include "document/SetupDocument.h"
 #include "ui/DocumentAdapter.h"
 #include "ui/MainFrame.h"
-#include "ui/PageView.h"
 
 namespace strandix {
 
@@ -33,10 +32,6 @@ void CVantrelSetupApp::NameSettingsStore() {
 bool CVantrelSetupApp::InitInstance(const StartOptions& options, QString& error) {
   frame_ = std::make_unique<CMainFrame>(*adapter_);
   host_.Attach(frame_.get());
-  // Save stores the page in front first.
-  document_->SetStoreActivePageHook([this] {
-    if (frame_ && frame_->PageInFront()) frame_->PageInFront()->StorePage();
-  });
   if (!options.comPort.isEmpty()) {
     frame_->SetNewDocumentHook([this, port = options.comPort.toStdString()] {
       configuration_.Lock()->pcLink.comPort = port;

@@ -199,8 +199,8 @@ TEST_F(DocumentTest, FilesAreRefusedWhileADeviceJobRunsButNotDuringLive) {
   link.Busy().Clear(BusyLive);
 }
 
-TEST_F(DocumentTest, SaveStoresThePageInFrontFirst) {
-  document.SetStoreActivePageHook([this] { configuration.Lock()->settings.name = "FromPage"; });
+TEST_F(DocumentTest, SaveWritesTheConfigurationAsItIsNow) {
+  configuration.Lock()->settings.name = "FromPage";
   ASSERT_TRUE(document.Save(folder / "page.txt"));
   EXPECT_EQ(ReadAll(folder / "page.txt").rfind("Name FromPage\r\n", 0), 0u);
 }

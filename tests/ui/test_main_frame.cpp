@@ -435,6 +435,22 @@ class MainFrameTest : public QObject {
     QVERIFY(MenuAction(f.frame.get(), "&1 " + QFileInfo(path).absoluteFilePath()));
   }
 
+  // Save writes what the page in front shows, without a page switch first; while a job uses the
+  // configuration the page is left alone (the document refuses that save).
+  void saveStoresThePageInFrontUnlessAJobRuns() {
+    FrameFixture f;
+    QTemporaryDir dir;
+    f.page<CAnalogView>(1)->row(0).measure->setChecked(true);
+    QVERIFY(f.frame->SaveDocument(dir.filePath("station.txt")));
+    QCOMPARE(int(f.document.Configuration().Lock()->analog[0].measure), 1);
+
+    f.page<CAnalogView>(1)->row(1).measure->setChecked(true);
+    f.document.running = true;
+    f.frame->SaveDocument(dir.filePath("during-a-job.txt"));
+    QCOMPARE(int(f.document.Configuration().Lock()->analog[1].measure), 0);
+    f.document.running = false;
+  }
+
   // An adapter plugged in and pulled out while the window is open, on a fixture tree: the status
   // bar says so within 2 s, the tool tip follows, the COM lists stay as New made them.
   void statusBarTellsOfAdaptersThatComeAndGo() {

@@ -1,5 +1,6 @@
-// retrieve, send, set-default and delete-memory: the device jobs of the desktop application's
-// buttons, run on a new configuration exactly as the button would run them.
+// One command per row of the job table (retrieve, send, set-default, delete-memory): the device
+// jobs of the desktop application's buttons, run on a new configuration exactly as the button
+// would run them.
 
 #include <unistd.h>
 
@@ -36,8 +37,6 @@ struct DeviceOptions {
   std::string expectSerial;  // send --expect-serial SN: refuse a logger with another serial number
 };
 
-enum class Job { Retrieve, Send, SetDefault, DeleteMemory };
-
 void AddOutputOptions(CLI::App& command, DeviceOptions& options) {
   command.add_option("-o,--output", options.output,
                      "Write to this file instead of standard output (\"-\": standard output)")
@@ -45,29 +44,11 @@ void AddOutputOptions(CLI::App& command, DeviceOptions& options) {
   command.add_flag("--json", options.json, "Write the configuration as JSON instead of a setup file");
 }
 
-bool Launch(CVantrelSetupDoc& document, Job job) {
-  switch (job) {
-    case Job::Retrieve: return document.StartRetrieve();
-    case Job::Send: return document.StartSend();
-    case Job::SetDefault: return document.StartSetDefault();
-    case Job::DeleteMemory: return document.StartDeleteMemory();
-  }
-  return false;
-}
-
-// What a destructive job does, for its question and for its refusal.
-std::string DestructiveEffect(Job job, const std::string& port) {
-  return job == Job::SetDefault
-             ? "set-default replaces every setting of the logger on " + port +
-                   " with its default configuration"
-             : "delete-memory erases every measurement stored in the logger on " + port;
-}
-
-// Set-default and delete-memory cannot be undone: they run only when --yes was given or the
-// user answers "y" on a terminal. Without a terminal there is nobody to ask, so they refuse.
-bool Confirmed(CliContext& context, const DeviceOptions& options, Job job) {
-  if (options.yes || (job != Job::SetDefault && job != Job::DeleteMemory)) return true;
-  const std::string effect = DestructiveEffect(job, options.link.port);
+// A job that cannot be undone (set-default, delete-memory) runs only when --yes was given or the
+// user answers "y" on a terminal. Without a terminal there is nobody to ask, so it refuses.
+bool Confirmed(CliContext& context, const DeviceOptions& options, const JobDescription& job) {
+  if (options.yes || !job.confirmation) return true;
+  const std::string effect = FillInJobText(job.confirmation->commandLineEffect, options.link.port);
   const bool terminal = &context.in == &std::cin && ::isatty(STDIN_FILENO) != 0;
   if (!terminal) {
     context.Fail(kExitUsage, effect + "; nothing was sent: confirm with --yes");
@@ -143,7 +124,7 @@ bool BackupFolderUsable(CliContext& context, const std::string& folder) {
   return false;
 }
 
-void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job) {
+void RunDeviceCommand(CliContext& context, const DeviceOptions& options, const JobDescription& job) {
   const std::optional<int> portNumber = CheckLinkOptions(context, options.link);
   if (!portNumber) return;
   if (!Confirmed(context, options, job)) return;
@@ -153,20 +134,20 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
   session.StopOnSignals();
   if (!session.NewAndOpen(options.input)) return;
   session.UseLink(options.link);
-  if (job == Job::Send) {
+  if (job.kind == JobKind::Send) {
     auto config = session.Configuration().Lock();
     config->pcLink.setSystemTime = options.setSystemTime ? 1 : 0;
     config->pcLink.setTime = options.setTime ? 1 : 0;
   }
 
-  if (job == Job::Send &&
+  if (job.kind == JobKind::Send &&
       (options.changesOnly || options.verify || !options.backup.empty() || !options.expectSerial.empty())) {
     RunSendSession(context, options, session);
     session.WriteTranscript(options.transcript);
     return;
   }
 
-  Launch(session.Document(), job);
+  session.Document().StartJob(job.kind);
   const JobResult result = session.Document().WaitForJob();
   // A stopped job leaves the output alone: what it read is incomplete.
   if (result.stopped) {
@@ -174,7 +155,7 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
     return;
   }
 
-  if (job == Job::Retrieve || job == Job::SetDefault) {
+  if (job.readsIntoConfiguration) {
     if (!session.Write(options.output, options.json)) {
       session.WriteTranscript(options.transcript);
       return;
@@ -188,24 +169,26 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, Job job
   session.WriteTranscript(options.transcript);
 }
 
-CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name, const char* help,
-                           Job job) {
+// The command of a row of the job table. The send alone takes its file as an argument and has
+// options of its own.
+void AddDeviceCommand(CLI::App& app, CliContext& context, const JobDescription& job) {
   auto options = std::make_shared<DeviceOptions>();
-  CLI::App* command = app.add_subcommand(name, help);
-  if (job == Job::Send) {
+  CLI::App* command = app.add_subcommand(job.command, job.commandHelp);
+  const bool send = job.kind == JobKind::Send;
+  if (send) {
     command->add_option("FILE", options->input, "The setup file to send")->required();
   }
   AddLinkOptions(*command, options->link);
   AddTranscriptOption(*command, options->transcript);
-  if (job != Job::Send) {
+  if (!send) {
     command->add_option("-i,--input", options->input, "Open this setup file over the new configuration first")
         ->option_text("FILE");
   }
-  if (job == Job::Retrieve || job == Job::SetDefault) AddOutputOptions(*command, *options);
-  if (job == Job::SetDefault || job == Job::DeleteMemory) {
+  if (job.readsIntoConfiguration) AddOutputOptions(*command, *options);
+  if (job.confirmation) {
     command->add_flag("-y,--yes", options->yes, "Do not ask for confirmation");
   }
-  if (job == Job::Send) {
+  if (send) {
     command->add_flag("--set-system-time", options->setSystemTime, "Set the logger's clock from the PC's");
     command->add_flag("--set-time", options->setTime, "Set the logger's clock from the file's date and time");
     command->add_flag("--changes-only", options->changesOnly,
@@ -221,21 +204,13 @@ CLI::App* AddDeviceCommand(CLI::App& app, CliContext& context, const char* name,
                           "Read the logger first and send nothing when it reports another serial number "
                           "(exit status 9)");
   }
-  command->callback([&context, options, job] { RunDeviceCommand(context, *options, job); });
-  return command;
+  command->callback([&context, options, &job] { RunDeviceCommand(context, *options, job); });
 }
 
 }  // namespace
 
 void AddDeviceCommands(CLI::App& app, CliContext& context) {
-  AddDeviceCommand(app, context, "retrieve",
-                   "Read the logger's configuration and write it as a setup file (or JSON)", Job::Retrieve);
-  AddDeviceCommand(app, context, "send", "Write the setup file FILE into the logger and store it there",
-                   Job::Send);
-  AddDeviceCommand(app, context, "set-default",
-                   "Reset the logger to its default configuration and write what it reports", Job::SetDefault);
-  AddDeviceCommand(app, context, "delete-memory", "Delete the logger's internal measurement memory",
-                   Job::DeleteMemory);
+  for (const JobDescription& job : kJobTable) AddDeviceCommand(app, context, job);
 }
 
 }  // namespace strandix
