@@ -33,6 +33,8 @@ FinalMessage SerialFailureMessage(const CSerialException& failure) {
   message.text = failure.m_dwError == CSerialException::kLeftExclusive ? "COM port left in exclusive use"
                                                                        : std::string(FinalMessageText(status));
   message.systemReason = failure.ErrorText();
+  message.status = status;
+  message.errorCode = failure.m_dwError;
   return message;
 }
 
@@ -260,6 +262,7 @@ void JobFrame::LeaveServiceMode() {
 void JobFrame::OnSerialFailure(const CSerialException& failure) {
   const FinalMessage message = SerialFailureMessage(failure);
   systemReason_ = message.systemReason;
+  errorCode_ = message.errorCode;
   Trace("Handle Exception, Message %s\n", systemReason_.c_str());
   result.status = SerialFailureStatus(failure);
   if (message.text != FinalMessageText(result.status)) failureText_ = message.text;
@@ -300,9 +303,11 @@ void JobFrame::ShowFinalMessage() {
   if (result.stopped || text.empty()) return;
   FinalMessage message;
   message.text = failureText_.empty() ? std::string(text) : failureText_;
+  message.status = result.status;
   if (result.status == JobPortInUse || result.status == JobCommunicationError || result.status == JobRateFixed ||
       result.status == JobBackupFailed || result.status == JobOtherSerial) {
     message.systemReason = systemReason_;
+    message.errorCode = errorCode_;
   }
   message.applicationModal = profile_.applicationModal;
   context_.host.ShowFinalMessage(message);

@@ -125,6 +125,7 @@ class JobFrame {
   JobContext& context_;
   const JobProfile& profile_;
   std::string systemReason_;
+  std::uint32_t errorCode_ = 0;  // the serial failure's code behind systemReason_, if any
   std::string failureText_;  // the message of a serial failure, when it is not its status's
   bool mayBeInServiceMode_ = false;
   bool exitAfterRefusal_ = false;

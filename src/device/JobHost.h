@@ -8,6 +8,7 @@
 // cannot reach its user (the window is closing) must return at once with the "cancelled" or
 // "dismissed" outcome instead of blocking.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ namespace strandix {
 struct FinalMessage {
   std::string text;          // e.g. "No Response from Datalogger"
   std::string systemReason;  // the operating system's text for a serial failure, or empty
+  // The same failure as numbers, for whoever acts on it: the job's JobStatus, and the serial
+  // failure's code (an errno value, or one of CSerialException's own codes; 0 when none).
+  int status = 0;
+  std::uint32_t errorCode = 0;
   bool applicationModal = false;  // the set-default job's box; the others are system-modal
 };
 

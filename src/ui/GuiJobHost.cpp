@@ -31,12 +31,9 @@ void ShowErrorBox(QWidget* parent, const QString& title, const QString& text,
   if (diagnoseButton != nullptr && box.clickedButton() == diagnoseButton) diagnose();
 }
 
-// The messages of a port that did not reach the logger, for which the port doctor may help.
-bool IsPortFailure(const std::string& text) {
-  for (const int status : {JobNoResponse, JobPortInUse, JobCommunicationError}) {
-    if (text == FinalMessageText(status)) return true;
-  }
-  return false;
+// A port that did not reach the logger, for which the port doctor may help.
+bool IsPortFailure(int status) {
+  return status == JobNoResponse || status == JobPortInUse || status == JobCommunicationError;
 }
 
 }  // namespace
@@ -98,9 +95,9 @@ void GuiJobHost::ShowFinalMessage(const FinalMessage& message) {
   RunOnWindow([message](CMainFrame& frame) {
     // The fixed text stays; the detail names the port, its device and the system's reason.
     std::function<void()> diagnose;
-    if (IsPortFailure(message.text)) diagnose = [&frame] { frame.DiagnosePort(); };
+    if (IsPortFailure(message.status)) diagnose = [&frame] { frame.DiagnosePort(); };
     ShowErrorBox(&frame, QStringLiteral("Error Message"), QString::fromStdString(message.text),
-                 DescribePortFailure(frame.JobPort(), QString::fromStdString(message.systemReason)),
+                 DescribePortFailure(frame.JobPort(), QString::fromStdString(message.systemReason), message.errorCode),
                  diagnose);
   });
 }

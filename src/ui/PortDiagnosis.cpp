@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "device/PortNames.h"
 
@@ -21,7 +20,7 @@ QString OwningGroup(const std::string& device) {
 
 }  // namespace
 
-QString DescribePortFailure(const QString& port, const QString& systemReason) {
+QString DescribePortFailure(const QString& port, const QString& systemReason, std::uint32_t errorCode) {
   const std::string device = PortDevicePath(ReadComPortNumber(port.toStdString()));
   if (device.empty()) {
     return QObject::tr("%1 names no serial device.").arg(port.isEmpty() ? QObject::tr("The port") : port);
@@ -30,7 +29,7 @@ QString DescribePortFailure(const QString& port, const QString& systemReason) {
   QString text = QObject::tr("%1 is %2").arg(port, path);
   if (systemReason.isEmpty()) return text;
   text += QStringLiteral(": ") + systemReason;
-  if (systemReason == QString::fromLocal8Bit(std::strerror(EACCES))) {
+  if (errorCode == EACCES) {
     const QString group = OwningGroup(device);
     if (!group.isEmpty()) {
       text += QObject::tr("\n%1 belongs to the group \"%2\": your user must be a member of it "

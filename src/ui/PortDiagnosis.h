@@ -5,11 +5,13 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+
 namespace strandix {
 
-// "COM7 is /dev/ttyS6: No such file or directory". For a device the user may not open, also the
-// group that owns it and that the user must belong to. Without a reason only the device is
-// named; a port that names no device says so.
-QString DescribePortFailure(const QString& port, const QString& systemReason);
+// "COM7 is /dev/ttyS6: No such file or directory". For a device the user may not open (errorCode
+// EACCES, whatever language the reason is in), also the group that owns it and that the user must
+// belong to. Without a reason only the device is named; a port that names no device says so.
+QString DescribePortFailure(const QString& port, const QString& systemReason, std::uint32_t errorCode);
 
 }  // namespace strandix

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -92,20 +95,22 @@ class JobsGuiTest : public QObject {
   void messageDetailNamesThePortItsDeviceAndTheCause_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("errorCode");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("missing device") << "COM7" << "No such file or directory"
+    QTest::newRow("missing device") << "COM7" << "No such file or directory" << ENOENT
                                     << "COM7 is /dev/ttyS6: No such file or directory";
-    QTest::newRow("usb adapter") << "COM33" << "" << "COM33 is /dev/ttyUSB0";
-    QTest::newRow("no device at all") << "COM250" << "No such file or directory"
+    QTest::newRow("usb adapter") << "COM33" << "" << 0 << "COM33 is /dev/ttyUSB0";
+    QTest::newRow("no device at all") << "COM250" << "No such file or directory" << ENOENT
                                       << "COM250 names no serial device.";
   }
   void messageDetailNamesThePortItsDeviceAndTheCause() {
     QFETCH(QString, port);
     QFETCH(QString, reason);
+    QFETCH(int, errorCode);
     QFETCH(QString, detail);
     QTemporaryDir ports;  // no entries: the default mapping applies
     qputenv("STRANDIX_PORTS_DIR", ports.path().toLocal8Bit());
-    QCOMPARE(DescribePortFailure(port, reason), detail);
+    QCOMPARE(DescribePortFailure(port, reason, static_cast<std::uint32_t>(errorCode)), detail);
   }
 
   void permissionDeniedNamesTheGroupOfTheDevice() {
@@ -120,8 +125,9 @@ class JobsGuiTest : public QObject {
     struct stat info {};
     QCOMPARE(::stat(device.toLocal8Bit().constData(), &info), 0);
     const QString group = QString::fromLocal8Bit(::getgrgid(info.st_gid)->gr_name);
-    const QString detail = DescribePortFailure("COM7", "Permission denied");
-    QVERIFY2(detail.startsWith("COM7 is " + device + ": Permission denied\n"), qPrintable(detail));
+    // Recognised by its code, not its text: the system may give the reason in any language.
+    const QString detail = DescribePortFailure("COM7", "Keine Berechtigung", EACCES);
+    QVERIFY2(detail.startsWith("COM7 is " + device + ": Keine Berechtigung\n"), qPrintable(detail));
     QVERIFY2(detail.contains("group \"" + group + "\""), qPrintable(detail));
     QVERIFY(detail.contains("member"));
   }
