@@ -34,6 +34,7 @@
 #include "ui/PasswordRequired.h"
 #include "ui/PortDiagnosis.h"
 #include "ui/VantrelSetupApp.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 #include "ui/support/ModalCatcher.h"
 
@@ -57,6 +58,11 @@ struct DemoApp {
   CMainFrame& frame() { return *app.MainFrame(); }
   bool busy() { return app.Document().IsBusy(); }
   void retrieve() { QTest::mouseClick(frame().Page(1)->PcCom()->retrieveButton(), Qt::LeftButton); }
+  // Runs the refresh the last job posted to the window: it posts it just before its thread ends.
+  bool refreshAfterJob() {
+    app.Document().WaitForJob();
+    return RunPostedEvents();
+  }
 
   LoggerSimulator& logger() { return demo.Simulator(); }
 
@@ -289,7 +295,7 @@ class JobsGuiTest : public QObject {
     QTRY_COMPARE(modals.seen.size(), 3);
     QCOMPARE(modals.seen[2].title, QString("Password Required"));
     QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("secret"));
-    QTest::qWait(200);  // the job's posted refresh runs before the window goes
+    QVERIFY(demo.refreshAfterJob());  // before the window goes
   }
 
   void refusedPasswordFromTheConfigurationStays() {
@@ -302,7 +308,7 @@ class JobsGuiTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
     QTRY_COMPARE(modals.Texts(), QStringList{"Security Password Required or Incorrect\r\n"});
     QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("typo"));
-    QTest::qWait(200);  // the job's posted refresh runs before the window goes
+    QVERIFY(demo.refreshAfterJob());  // before the window goes
   }
 
   void cancelledPasswordDialogStillEndsTheJob() {
@@ -375,7 +381,7 @@ class JobsGuiTest : public QObject {
     QVERIFY(analog->row(0).measure->isChecked());
     QVERIFY(analog->StorePage());
     QCOMPARE(Script(configuration), before);
-    QTest::qWait(200);  // the job's posted refresh runs before the window goes
+    QVERIFY(demo.refreshAfterJob());  // before the window goes
   }
 
   void sendListsTheCommandsWithNoResponseWithoutPasswords() {
@@ -560,7 +566,9 @@ class JobsGuiTest : public QObject {
     demo.logger().Configure([](LoggerSimSettings& s) { s.silent = true; });
     demo.retrieve();
     QVERIFY(demo.busy());
-    QTest::qWait(300);
+    // Closed while the job talks to the logger, not before it has begun.
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.logger().ReceivedLines().empty(), kJobTimeoutMs);
+    QVERIFY(demo.busy());
     QElapsedTimer timer;
     timer.start();
     demo.frame().close();

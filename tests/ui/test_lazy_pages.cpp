@@ -15,6 +15,7 @@
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/EwsView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -67,9 +68,14 @@ class LazyPagesTest : public QObject {
     QCOMPARE(analog->PcCom()->comPort()->count(), 0);
     // While the live reader holds the port, the probe waits for it rather than the window.
     QVERIFY(document.Link().Busy().TrySet(BusyLive));
+    QSignalSpy painted(&frame, &CMainFrame::firstPainted);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QTest::qWait(300);
+    // The first paint's try runs before the signal; another paint tries again.
+    QTRY_COMPARE(painted.size(), 1);
+    QCOMPARE(document.probeCount, 0);
+    frame.repaint();
+    QVERIFY(RunPostedEvents());
     QCOMPARE(document.probeCount, 0);
     document.Link().Busy().Clear(BusyLive);
     QTRY_COMPARE(document.probeCount, 1);
@@ -98,7 +104,7 @@ class LazyPagesTest : public QObject {
     QTRY_COMPARE(painted.size(), 1);
     QVERIFY(paintsAtSignal >= 1);  // the page had been painted when the signal came
     frame.repaint();
-    QTest::qWait(50);
+    QVERIFY(RunPostedEvents());
     QCOMPARE(painted.size(), 1);
   }
 
