@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sstream>
+
 #include "device/DeviceLink.h"
 #include "model/SharedConfiguration.h"
-#include "script/SetupFile.h"
+#include "script/ScriptParser.h"
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/EwsView.h"
@@ -171,7 +173,10 @@ class LazyPagesTest : public QObject {
     QVERIFY(f.frame->SaveDocument(before));
     QCOMPARE(BuiltPages(*f.frame), 1);
     LoggerConfiguration saved;
-    QVERIFY(!OpenSetupFile(before.toStdString(), saved));
+    {
+      std::istringstream in(FileBytes(before).toStdString());
+      QVERIFY(ReadSetupLines(in, saved));
+    }
     QCOMPARE(saved.ews[0].type, std::string("RG1H"));
     QCOMPARE(saved.ews[0].measInterval, std::string("60"));
     QCOMPARE(saved.digital[7].type, std::string("COUNT"));
