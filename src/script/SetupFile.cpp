@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <unistd.h>
 
-#include "script/ScriptParser.h"
 #include "script/ScriptWriter.h"
 
 namespace strandix {
@@ -26,12 +24,6 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
-  // Closes now and reports the result (a delayed write error shows up here).
-  std::error_code Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code() : LastError();
-  }
 
  private:
   int fd_;
@@ -54,22 +46,6 @@ std::error_code ReadFileBytes(const std::filesystem::path& path, std::string& by
     bytes.append(chunk, static_cast<std::size_t>(count));
   }
   return {};
-}
-
-// A new file is readable by its owner only: setup files hold passwords. An existing file keeps
-// its permissions.
-std::error_code WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (file.get() < 0) return LastError();
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(file.get(), bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return file.Close();
 }
 
 namespace {
@@ -127,20 +103,6 @@ std::string NotASetupFileReason(std::string_view text) {
   if (IsSetupScript(text)) return {};
   std::string reason = NoLinesReason(text);
   return reason.empty() ? "none of its lines is a line of a setup file" : reason;
-}
-
-std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfiguration& config) {
-  std::string bytes;
-  if (const std::error_code error = ReadFileBytes(path, bytes)) return error;
-  std::istringstream in(std::move(bytes));
-  ReadSetupLines(in, config);
-  return {};
-}
-
-std::error_code SaveSetupFile(const std::filesystem::path& path, const LoggerConfiguration& config) {
-  std::ostringstream script;
-  WriteSetupScript(config, script);
-  return WriteFileBytes(path, script.view());
 }
 
 }  // namespace strandix

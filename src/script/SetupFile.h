@@ -1,6 +1,7 @@
 #pragma once
-// Setup files on disk: whole-file reading and writing with the operating system's reason for a
-// failure, and Open/Save of the configuration on top of them.
+// Setup files on disk: whole-file reading with the operating system's reason for a failure, and
+// what tells a setup file from other text. (Saving goes through ReplaceFileContent, which never
+// leaves a half-written file.)
 
 #include <filesystem>
 #include <string>
@@ -13,13 +14,6 @@ namespace strandix {
 
 // Reads the whole file. Returns the system's error, or an empty error_code.
 std::error_code ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
-
-// Creates or truncates the file and writes the bytes. Returns the system's error, or empty.
-std::error_code WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
-
-// Reads a setup file over the configuration, line by line (see ReadSetupLines). Nothing is
-// reset first. When the file cannot be read, the configuration is unchanged.
-std::error_code OpenSetupFile(const std::filesystem::path& path, LoggerConfiguration& config);
 
 // True when at least one line of the text is a line of the setup-file form: ended by CR LF and
 // beginning with a keyword the setup file writes ("Name ", "MeasInterval ", ...) or with a channel
@@ -35,9 +29,5 @@ std::string NoLinesReason(std::string_view text);
 // Why the text is not a setup file (IsSetupScript is false), or empty when it is one: the reason
 // of NoLinesReason, or "none of its lines is a line of a setup file".
 std::string NotASetupFileReason(std::string_view text);
-
-// Writes the configuration as a setup file (192 lines, CR LF). The file is only created or
-// truncated once the whole content is ready.
-std::error_code SaveSetupFile(const std::filesystem::path& path, const LoggerConfiguration& config);
 
 }  // namespace strandix

@@ -127,12 +127,6 @@ std::optional<float> ReadFloatField(std::string_view text) {
 
 std::string FormatFloat(float value) { return FormatGeneralExact(value); }
 
-QString ControlText(const QWidget* control) {
-  if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
-  if (auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
-  return {};
-}
-
 void SetControlText(QWidget* control, const QString& text) {
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     edit->setText(text);

@@ -78,9 +78,7 @@ Binding BindUInt32(QLineEdit* control, FieldAccess<std::uint32_t> field);
 Binding BindUInt8(QLineEdit* control, FieldAccess<std::uint8_t> field);
 Binding BindFloat(QLineEdit* control, FieldAccess<float> field);
 
-// The text a control shows, and the text to put into it, for the text-carrying controls
-// (QLineEdit and editable QComboBox).
-QString ControlText(const QWidget* control);
+// Puts text into a text-carrying control (QLineEdit or editable QComboBox).
 void SetControlText(QWidget* control, const QString& text);
 
 // The conversions, as formatted reads in the C locale: leading white space, an optional sign, the digits (for

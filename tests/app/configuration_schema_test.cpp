@@ -21,19 +21,22 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The schema as the shipped file holds it: indented, followed by a line end.
+std::string SchemaFileText() { return ConfigurationSchema().dump(2) + "\n"; }
+
 // With STRANDIX_UPDATE_GOLDEN=1 the test writes the file instead (and fails, so that an update is
 // never taken for a pass).
 TEST(ConfigurationSchema, TheShippedFileIsTheSchemaOfTheTables) {
   const std::string path = STRANDIX_SCHEMA_FILE;
   const char* update = std::getenv("STRANDIX_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << ConfigurationSchemaText();
+    std::ofstream(path, std::ios::binary) << SchemaFileText();
     FAIL() << "wrote " << path;
   }
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;
   const std::string shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(shipped, ConfigurationSchemaText()) << "regenerate with STRANDIX_UPDATE_GOLDEN=1";
+  EXPECT_EQ(shipped, SchemaFileText()) << "regenerate with STRANDIX_UPDATE_GOLDEN=1";
 }
 
 TEST(ConfigurationSchema, NamesEveryFieldTheJsonFormWrites) {

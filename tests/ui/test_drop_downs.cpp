@@ -18,6 +18,7 @@
 #include "ui/DropDowns.h"
 #include "ui/EwsView.h"
 #include "ui/OutputView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -143,7 +144,7 @@ class DropDownsTest : public QObject {
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), typed);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::qWait(50);
+    QVERIFY(RunPostedEvents());
     QVERIFY2(f.modals.seen.isEmpty(), qPrintable(f.modals.Texts().join("|")));
     QCOMPARE(combo->currentText(), typed);
     // Nothing but the typed text changes, and only when the page is stored.

@@ -12,6 +12,7 @@
 
 #include "model/SharedConfiguration.h"
 #include "ui/EwsView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -76,7 +77,8 @@ class EwsViewTest : public QObject {
     type->setFocus();
     QTest::keyClicks(type->lineEdit(), "MORE");
     page->row(1).alarm->setFocus();
-    QTest::qWait(50);
+    QTRY_VERIFY(page->row(1).alarm->hasFocus());  // the type field has been left
+    QVERIFY(RunPostedEvents());
     QVERIFY(f.modals.seen.isEmpty());
     f.frame->SwitchPage(7);
     QCOMPARE(f.document.Configuration().Lock()->ews[1].type, std::string("MORE"));

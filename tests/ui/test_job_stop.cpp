@@ -25,6 +25,7 @@
 #include "ui/PageView.h"
 #include "ui/PcComPanel.h"
 #include "ui/VantrelSetupApp.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 #include "ui/support/ModalCatcher.h"
 
@@ -205,7 +206,9 @@ class JobStopGuiTest : public QObject {
     QVERIFY(demo.frame().isVisible());
     QCOMPARE(modals.Texts().last(), QString("Save changes to Untitled?"));
     QVERIFY(modals.seen.size() > asked + 1);
-    QTest::qWait(200);  // the job's posted refresh runs before the window goes
+    // The job's posted refresh runs before the window goes.
+    demo.app.Document().WaitForJob();
+    QVERIFY(RunPostedEvents());
   }
 };
 

@@ -37,6 +37,7 @@
 #include "ui/PasswordRequired.h"
 #include "ui/PortDiagnosis.h"
 #include "ui/VantrelSetupApp.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 #include "ui/support/ModalCatcher.h"
 
@@ -60,6 +61,11 @@ struct DemoApp {
   CMainFrame& frame() { return *app.MainFrame(); }
   bool busy() { return app.Document().IsBusy(); }
   void retrieve() { QTest::mouseClick(frame().Page(1)->PcCom()->retrieveButton(), Qt::LeftButton); }
+  // Runs the refresh the last job posted to the window: it posts it just before its thread ends.
+  bool refreshAfterJob() {
+    app.Document().WaitForJob();
+    return RunPostedEvents();
+  }
 
   LoggerSimulator& logger() { return demo.Simulator(); }
 
@@ -77,6 +83,13 @@ std::function<void(QWidget*)> EnterPassword(const QString& password) {
     box->setText(password);
     QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
   };
+}
+
+// The dialogs (by title) and message boxes ("title|text") that came up, in order.
+QStringList Shown(const ModalCatcher& modals) {
+  QStringList shown;
+  for (const SeenModal& seen : modals.seen) shown << (seen.text.isEmpty() ? seen.title : seen.title + "|" + seen.text);
+  return shown;
 }
 
 // The configuration as a setup file writes it: every setting and table row.
@@ -238,89 +251,78 @@ class JobsGuiTest : public QObject {
     QCOMPARE(analog->PcCom()->progress()->value(), 0);
   }
 
-  void protectedLoggerAsksForThePasswordOnce() {
-    DemoApp demo("secret");
-    QVERIFY(demo.started);
-    ModalCatcher modals;
-    modals.answerDialog = EnterPassword("secret");
-    demo.retrieve();
-    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
-    QCOMPARE(modals.seen.size(), 1);
-    QCOMPARE(modals.seen[0].title, QString("Password Required"));
-    {
-      auto config = demo.app.Document().Configuration().Lock();
-      QCOMPARE(config->settings.securePassword, std::string("secret"));
-      QCOMPARE(config->settings.security, std::string("1"));
-    }
-    demo.retrieve();
-    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
-    QCOMPARE(modals.seen.size(), 1);
+  // The password of a protected logger ("secret"): asked for at the prompt when the configuration
+  // has none, kept when the logger takes it, and asked for again after the logger refused one
+  // typed at the prompt; one from the configuration stays as it is.
+  void passwordPrompt_data() {
+    QTest::addColumn<QString>("job");         // "button": the Retrieve button; or the document's job
+    QTest::addColumn<QString>("configured");  // the configuration's password before the job
+    QTest::addColumn<QString>("typed");       // typed at the prompt; null: the prompt is cancelled
+    QTest::addColumn<QStringList>("shown");   // the dialogs and message boxes of the job
+    QTest::addColumn<QString>("stored");      // the configuration's password after the job
+    QTest::addColumn<bool>("again");          // the same job runs once more
+    QTest::addColumn<QStringList>("shownAgain");
+    QTest::addColumn<QString>("storedAgain");
+    const QString prompt = "Password Required";
+    const QString refused = "Error Message|Security Password Required or Incorrect\r\n";
+    QTest::newRow("right password is asked for once")
+        << "button" << "" << "secret" << QStringList{prompt} << "secret" << true << QStringList{} << "secret";
+    QTest::newRow("wrong password ends with the password message")
+        << "button" << "" << "wrong" << QStringList{prompt, refused} << "" << false << QStringList{} << "";
+    QTest::newRow("cancelled prompt still ends the job")
+        << "button" << "" << QString() << QStringList{prompt, refused} << "" << false << QStringList{} << "";
+    QTest::newRow("refused typed password is asked for again, retrieve")
+        << "retrieve" << "" << "wrong" << QStringList{prompt, refused} << "" << true << QStringList{prompt}
+        << "secret";
+    QTest::newRow("refused typed password is asked for again, delete memory")
+        << "delete" << "" << "wrong" << QStringList{prompt, refused} << "" << true << QStringList{prompt}
+        << "secret";
+    QTest::newRow("refused password from the configuration stays")
+        << "delete" << "typo" << QString() << QStringList{refused} << "typo" << false << QStringList{} << "";
   }
-
-  void wrongPasswordEndsWithThePasswordMessage() {
-    DemoApp demo("secret");
-    QVERIFY(demo.started);
-    ModalCatcher modals;
-    modals.answerDialog = EnterPassword("wrong");
-    demo.retrieve();
-    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
-    QCOMPARE(modals.seen.size(), 2);
-    QCOMPARE(modals.seen[1].title, QString("Error Message"));
-    QCOMPARE(modals.seen[1].text, QString("Security Password Required or Incorrect\r\n"));
-    QCOMPARE(modals.seen[1].icon, int(QMessageBox::Critical));
-  }
-
-  void refusedPasswordTypedAtThePromptIsAskedForAgain_data() {
-    QTest::addColumn<QString>("job");
-    QTest::newRow("retrieve") << "retrieve";
-    QTest::newRow("delete memory") << "delete";
-  }
-  void refusedPasswordTypedAtThePromptIsAskedForAgain() {
+  void passwordPrompt() {
     QFETCH(QString, job);
+    QFETCH(QString, configured);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, stored);
+    QFETCH(bool, again);
+    QFETCH(QStringList, shownAgain);
+    QFETCH(QString, storedAgain);
     DemoApp demo("secret");
     QVERIFY(demo.started);
-    ModalCatcher modals;
-    modals.answerDialog = EnterPassword("wrong");
+    ModalCatcher modals;  // without an answer it rejects the dialog, as Escape does
+    if (!typed.isNull()) modals.answerDialog = EnterPassword(typed);
     CVantrelSetupDoc& document = demo.app.Document();
+    document.Configuration().Lock()->settings.securePassword = configured.toStdString();
     auto run = [&] {
-      QVERIFY(job == "retrieve" ? document.StartRetrieve() : document.StartDeleteMemory());
+      if (job == "button") {
+        demo.retrieve();
+      } else {
+        QVERIFY(job == "retrieve" ? document.StartRetrieve() : document.StartDeleteMemory());
+      }
       QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
     };
-    run();
-    QTRY_COMPARE(modals.seen.size(), 2);
-    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string());
-    // The next job asks again instead of sending the refused password once more.
-    modals.answerDialog = EnterPassword("secret");
-    run();
-    QTRY_COMPARE(modals.seen.size(), 3);
-    QCOMPARE(modals.seen[2].title, QString("Password Required"));
-    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("secret"));
-    QTest::qWait(200);  // the job's posted refresh runs before the window goes
-  }
+    auto password = [&document] {
+      return QString::fromStdString(document.Configuration().Lock()->settings.securePassword);
+    };
 
-  void refusedPasswordFromTheConfigurationStays() {
-    DemoApp demo("secret");
-    QVERIFY(demo.started);
-    ModalCatcher modals;
-    CVantrelSetupDoc& document = demo.app.Document();
-    document.Configuration().Lock()->settings.securePassword = "typo";
-    QVERIFY(document.StartDeleteMemory());
-    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
-    QTRY_COMPARE(modals.Texts(), QStringList{"Security Password Required or Incorrect\r\n"});
-    QCOMPARE(document.Configuration().Lock()->settings.securePassword, std::string("typo"));
-    QTest::qWait(200);  // the job's posted refresh runs before the window goes
-  }
-
-  void cancelledPasswordDialogStillEndsTheJob() {
-    DemoApp demo("secret");
-    QVERIFY(demo.started);
-    ModalCatcher modals;  // rejects the dialog, as Escape does
-    demo.retrieve();
-    QTRY_VERIFY_WITH_TIMEOUT(!demo.busy(), kJobTimeoutMs);
-    QCOMPARE(modals.seen.size(), 2);
-    QCOMPARE(modals.seen[1].text, QString("Security Password Required or Incorrect\r\n"));
-    auto config = demo.app.Document().Configuration().Lock();
-    QCOMPARE(config->settings.securePassword, std::string());
+    run();
+    QTRY_COMPARE(Shown(modals), shown);
+    QCOMPARE(password(), stored);
+    // A retrieve that got through reads the logger's security setting.
+    if (stored == "secret") QCOMPARE(document.Configuration().Lock()->settings.security, std::string("1"));
+    for (const SeenModal& seen : modals.seen) {
+      if (seen.title == "Error Message") QCOMPARE(seen.icon, int(QMessageBox::Critical));
+    }
+    if (again) {
+      // The next job asks again for a password the logger refused, never for one it took.
+      modals.answerDialog = EnterPassword("secret");
+      run();
+      QTRY_COMPARE(Shown(modals), shown + shownAgain);
+      QCOMPARE(password(), storedAgain);
+    }
+    QVERIFY(demo.refreshAfterJob());  // before the window goes
   }
 
   void portWithoutDeviceGivesTheCommunicationMessage() {
@@ -381,7 +383,7 @@ class JobsGuiTest : public QObject {
     QVERIFY(analog->row(0).measure->isChecked());
     QVERIFY(analog->StorePage());
     QCOMPARE(Script(configuration), before);
-    QTest::qWait(200);  // the job's posted refresh runs before the window goes
+    QVERIFY(demo.refreshAfterJob());  // before the window goes
   }
 
   void sendListsTheCommandsWithNoResponseWithoutPasswords() {
@@ -566,7 +568,9 @@ class JobsGuiTest : public QObject {
     demo.logger().Configure([](LoggerSimSettings& s) { s.silent = true; });
     demo.retrieve();
     QVERIFY(demo.busy());
-    QTest::qWait(300);
+    // Closed while the job talks to the logger, not before it has begun.
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.logger().ReceivedLines().empty(), kJobTimeoutMs);
+    QVERIFY(demo.busy());
     QElapsedTimer timer;
     timer.start();
     demo.frame().close();

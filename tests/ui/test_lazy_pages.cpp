@@ -9,12 +9,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sstream>
+
 #include "device/DeviceLink.h"
 #include "model/SharedConfiguration.h"
-#include "script/SetupFile.h"
+#include "script/ScriptParser.h"
 #include "ui/AnalogView.h"
 #include "ui/DigitalView.h"
 #include "ui/EwsView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -67,9 +70,14 @@ class LazyPagesTest : public QObject {
     QCOMPARE(analog->PcCom()->comPort()->count(), 0);
     // While the live reader holds the port, the probe waits for it rather than the window.
     QVERIFY(document.Link().Busy().TrySet(BusyLive));
+    QSignalSpy painted(&frame, &CMainFrame::firstPainted);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QTest::qWait(300);
+    // The first paint's try runs before the signal; another paint tries again.
+    QTRY_COMPARE(painted.size(), 1);
+    QCOMPARE(document.probeCount, 0);
+    frame.repaint();
+    QVERIFY(RunPostedEvents());
     QCOMPARE(document.probeCount, 0);
     document.Link().Busy().Clear(BusyLive);
     QTRY_COMPARE(document.probeCount, 1);
@@ -98,7 +106,7 @@ class LazyPagesTest : public QObject {
     QTRY_COMPARE(painted.size(), 1);
     QVERIFY(paintsAtSignal >= 1);  // the page had been painted when the signal came
     frame.repaint();
-    QTest::qWait(50);
+    QVERIFY(RunPostedEvents());
     QCOMPARE(painted.size(), 1);
   }
 
@@ -165,7 +173,10 @@ class LazyPagesTest : public QObject {
     QVERIFY(f.frame->SaveDocument(before));
     QCOMPARE(BuiltPages(*f.frame), 1);
     LoggerConfiguration saved;
-    QVERIFY(!OpenSetupFile(before.toStdString(), saved));
+    {
+      std::istringstream in(FileBytes(before).toStdString());
+      QVERIFY(ReadSetupLines(in, saved));
+    }
     QCOMPARE(saved.ews[0].type, std::string("RG1H"));
     QCOMPARE(saved.ews[0].measInterval, std::string("60"));
     QCOMPARE(saved.digital[7].type, std::string("COUNT"));

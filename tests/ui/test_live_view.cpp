@@ -36,6 +36,7 @@
 #include "model/SharedConfiguration.h"
 #include "ui/LiveChart.h"
 #include "ui/LiveView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -241,9 +242,20 @@ class LiveViewTest : public QObject {
     CLiveView* page = ShowLivePage(f, "Default");
     QTest::mouseClick(page->start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.document.Link().Port().IsPortOpen(), 10000);
-    QTest::qWait(100);
+    // The reader skips NUL bytes; the transcript shows when it has read them. The first one
+    // arrives once the line is set up, the next ones show that the reader has dealt with the
+    // bytes before them and read again.
+    const Transcript& transcript = f.document.Link().GetTranscript();
+    auto nulsRead = [&transcript] { return QString::fromStdString(transcript.Text()).count("RX  \\x00"); };
+    pty.Send(std::string(1, '\0'));
+    QTRY_COMPARE_WITH_TIMEOUT(nulsRead(), 1, 10000);
     pty.Send("15.03.2024 12:00:00 1");
-    QTest::qWait(400);  // several reads of the reader pass
+    QTRY_VERIFY_WITH_TIMEOUT(transcript.Text().find("RX  15.03.2024 12:00:00 1") != std::string::npos, 10000);
+    for (int read = 2; read <= 3; ++read) {
+      pty.Send(std::string(1, '\0'));
+      QTRY_COMPARE_WITH_TIMEOUT(nulsRead(), read, 10000);
+    }
+    QVERIFY(RunPostedEvents());  // what the reader posted to the page has been shown
     QCOMPARE(page->list->rowCount(), 0);
     QCOMPARE(page->line->text(), QString());
     pty.Send(".5 2.5\r\nnot a date\r\n");
@@ -278,7 +290,7 @@ class LiveViewTest : public QObject {
     CLiveView* page = ShowLivePage(f, "Default");
     f.document.Link().Busy().TrySet(BusyRetrieve);
     QTest::mouseClick(page->start, Qt::LeftButton);
-    QTest::qWait(100);
+    QVERIFY(RunPostedEvents());
     QVERIFY(!page->Measurement()->ReaderAlive());
     QCOMPARE(f.document.Link().Busy().Value(), std::uint32_t(BusyRetrieve));
     f.document.Link().Busy().Clear(BusyRetrieve);
@@ -295,7 +307,7 @@ class LiveViewTest : public QObject {
     // Start keeps doing nothing until Stop.
     QCOMPARE(f.document.Link().Busy().Value(), std::uint32_t(BusyLive));
     QTest::mouseClick(page->start, Qt::LeftButton);
-    QTest::qWait(100);
+    QVERIFY(RunPostedEvents());
     QCOMPARE(f.modals.seen.size(), 1);
     QTest::mouseClick(page->stop, Qt::LeftButton);
     QCOMPARE(f.document.Link().Busy().Value(), 0u);

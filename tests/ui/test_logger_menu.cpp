@@ -23,6 +23,7 @@
 #include "ui/MainFrame.h"
 #include "ui/PageView.h"
 #include "ui/VantrelSetupApp.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 #include "ui/support/ModalCatcher.h"
 
@@ -51,13 +52,9 @@ struct DemoApp {
     QTest::mouseClick(frame().Page(1)->PcCom()->retrieveButton(), Qt::LeftButton);
     return idle();
   }
-  // Waits until the Logger menu's steps and jobs are over (it is idle for a few polls).
+  // Waits until the Logger menu's steps and the window's job are over and no job holds the line.
   bool idle() {
-    for (int quiet = 0; quiet < 5; ++quiet) {
-      QTest::qWait(60);
-      if (app.Document().IsBusy()) quiet = -1;
-    }
-    return true;
+    return QTest::qWaitFor([this] { return !app.Document().IsBusy() && !frame().JobRunning(); }, kJobTimeoutMs);
   }
   // The Logger menu has seen its last job end (it takes jobs again).
   bool menuIdle() { return !app.Document().IsBusy() && action("loggerSendChanges")->isEnabled(); }

@@ -15,6 +15,7 @@
 #include "ui/MainFrame.h"
 #include "ui/OutputView.h"
 #include "ui/VantrelSetupApp.h"
+#include "ui/support/ControlText.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;

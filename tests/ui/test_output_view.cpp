@@ -10,6 +10,7 @@
 #include "model/SharedConfiguration.h"
 #include "ui/FieldCheck.h"
 #include "ui/OutputView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -265,7 +266,7 @@ class OutputViewTest : public QObject {
     page->row(1).alias->setFocus();
     alias->setFocus();
     page->row(1).alias->setFocus();
-    QTest::qWait(50);
+    QVERIFY(RunPostedEvents());
     QCOMPARE(f.modals.seen.size(), 1);
 
     // An invalid alias is stored all the same.

@@ -20,6 +20,7 @@
 #include "model/SettingsRegistry.h"
 #include "model/SharedConfiguration.h"
 #include "ui/SettingsForm.h"
+#include "ui/support/ControlText.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;

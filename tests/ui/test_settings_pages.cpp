@@ -15,6 +15,7 @@
 #include "ui/ExtraView.h"
 #include "ui/ModemView.h"
 #include "ui/SystemView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -134,7 +135,7 @@ class SettingsPagesTest : public QObject {
     // The user is still in the field when the page is switched.
     Type(Edit(page, "measInterval"), measInterval);
     f.frame->SwitchPage(8);
-    QTest::qWait(50);
+    QVERIFY(RunPostedEvents());
     QCOMPARE(f.modals.Texts(), QStringList{message});
     auto config = f.document.Configuration().Lock();
     QCOMPARE(config->settings.measInterval, measInterval == "abc" ? 0 : measInterval.toInt());
@@ -164,7 +165,7 @@ class SettingsPagesTest : public QObject {
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QTest::qWait(50);
+    QVERIFY(RunPostedEvents());
     QVERIFY2(f.modals.seen.isEmpty(), qPrintable(f.modals.Texts().join("|")));
     // Back in the window, leaving the field checks it once.
     f.frame->activateWindow();

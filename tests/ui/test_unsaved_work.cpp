@@ -13,6 +13,7 @@
 #include "model/SharedConfiguration.h"
 #include "ui/AnalogView.h"
 #include "ui/SystemView.h"
+#include "ui/support/EventWaits.h"
 #include "ui/support/FrameFixture.h"
 
 using namespace strandix;
@@ -219,11 +220,14 @@ class UnsavedWorkTest : public QObject {
     f.document.lastResult.status = status;
     f.frame->StartJob(JobKind(job));
     QVERIFY(f.document.running);
-    QTest::qWait(120);
+    // The window has looked at the running job a few times.
+    const int checked = f.document.runningChecks;
+    QTRY_VERIFY(f.document.runningChecks >= checked + 3);
     QVERIFY(!f.frame->IsModified());
     f.document.running = false;
-    QTRY_COMPARE(f.frame->IsModified(), marked);
-    QTest::qWait(120);
+    QTRY_VERIFY(!f.frame->JobRunning());  // the window has finished the job
+    QCOMPARE(f.frame->IsModified(), marked);
+    QVERIFY(RunPostedEvents());
     QCOMPARE(f.frame->IsModified(), marked);
   }
 

@@ -182,8 +182,6 @@ json ConfigurationSchema() {
           {"additionalProperties", false}};
 }
 
-std::string ConfigurationSchemaText() { return ConfigurationSchema().dump(2) + "\n"; }
-
 std::string_view PatternExplanation(std::string_view pattern) {
   static const std::array<std::pair<std::string, std::string>, 5> kExplanations{{
       {std::string(kLineTextPattern), std::string(kLineTextWords)},

@@ -11,9 +11,6 @@ namespace strandix {
 
 nlohmann::ordered_json ConfigurationSchema();
 
-// The schema as the file holds it: indented, followed by a line end.
-std::string ConfigurationSchemaText();
-
 // Words for a person instead of a schema's "pattern", for the patterns ConfigurationSchema uses;
 // empty for any other pattern.
 std::string_view PatternExplanation(std::string_view pattern);

@@ -1,6 +1,11 @@
 #include "ui/support/TestDocument.h"
 
+#include <sstream>
+
+#include "document/SetupDocument.h"
 #include "model/SensorCatalogue.h"
+#include "script/ScriptParser.h"
+#include "script/ScriptWriter.h"
 #include "script/SetupFile.h"
 
 namespace strandix::test {
@@ -32,18 +37,24 @@ void TestDocument::ProbePortsAndLoadCatalogue() {
   }
 }
 
+// Reads and writes the file as the application's document does, without its checks.
 bool TestDocument::OpenDocument(const std::string& path, std::string& error) {
-  auto config = configuration_.Lock();
-  const std::error_code code = OpenSetupFile(path, *config);
-  error = code.message();
-  return !code;
+  std::string bytes;
+  if (const std::error_code code = ReadFileBytes(path, bytes)) {
+    error = code.message();
+    return false;
+  }
+  std::istringstream in(std::move(bytes));
+  ReadSetupLines(in, *configuration_.Lock());
+  return true;
 }
 
 bool TestDocument::SaveDocument(const std::string& path, std::string& error) {
-  auto config = configuration_.Lock();
-  const std::error_code code = SaveSetupFile(path, *config);
-  error = code.message();
-  return !code;
+  std::ostringstream script;
+  WriteSetupScript(*configuration_.Lock(), script);
+  const FileResult written = ReplaceFileContent(path, script.view());
+  error = written.error;
+  return bool(written);
 }
 
 SensorEntry Sensor(const std::string& kind, const std::string& name, const std::vector<int>& rows) {

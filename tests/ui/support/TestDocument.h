@@ -32,7 +32,10 @@ class TestDocument : public FrameDocument {
     running = acceptJobs;
     return acceptJobs;
   }
-  bool JobRunning() const override { return running; }
+  bool JobRunning() const override {
+    ++runningChecks;
+    return running;
+  }
   JobResult LastJobResult() override { return lastResult; }
   void StopJobs() override {}
   // The fake job ends at once, as a stopped job.
@@ -56,6 +59,7 @@ class TestDocument : public FrameDocument {
   std::string stopNotice;  // what the fake job's result tells when it is stopped
   int newCount = 0;
   int probeCount = 0;
+  mutable int runningChecks = 0;  // how often the window asked whether the job runs
 
  private:
   SharedConfiguration configuration_;
