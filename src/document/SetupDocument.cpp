@@ -9,13 +9,10 @@
 #include "model/SensorCatalogue.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptWriter.h"
-#include "script/SetupFile.h"
 
 namespace strandix {
 
 namespace {
-
-std::string SystemError(int error) { return std::strerror(error); }
 
 bool SafeInFileName(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -98,27 +95,27 @@ bool CVantrelSetupDoc::ReadSetupScript(std::istream& in) {
   return ReadSetupLines(in, *configuration_.Lock());
 }
 
-FileResult CVantrelSetupDoc::Open(const std::filesystem::path& path) {
-  if (IsJobRunning()) return {FileStatus::RefusedBusy, {}};
+OperationResult CVantrelSetupDoc::Open(const std::filesystem::path& path) {
+  if (IsJobRunning()) return RefusedWhileBusy(path.string(), "read");
   std::string text;
-  if (const std::error_code error = ReadFileBytes(path, text)) return {FileStatus::Failed, error.message()};
-  // A file of which no line would be read would leave the new configuration as it is, and a send
-  // would then write that into the logger.
-  if (std::string reason = NoLinesReason(text); !reason.empty()) return {FileStatus::NotASetupFile, reason};
-  std::istringstream in(std::move(text));
-  if (!ReadSetupScript(in)) return {FileStatus::Failed, SystemError(errno)};
-  path_ = path;
-  ForgetRetrievedSerial();
-  return {};
+  if (OperationResult read = ReadWholeFile(path, text); !read.Succeeded()) return read;
+  OperationResult result = OpenText(path.string(), text);
+  if (result.Succeeded()) path_ = path;
+  return result;
 }
 
-FileResult CVantrelSetupDoc::Save(const std::filesystem::path& path) {
+OperationResult CVantrelSetupDoc::OpenText(const std::string& name, std::string_view text) {
+  if (IsJobRunning()) return RefusedWhileBusy(name, "read");
+  OperationResult result = ReadSetupText(name, text, *configuration_.Lock());
+  if (result.Succeeded()) ForgetRetrievedSerial();
+  return result;
+}
+
+OperationResult CVantrelSetupDoc::Save(const std::filesystem::path& path) {
   // Refused before the target is touched: its previous content stays.
-  if (IsJobRunning()) return {FileStatus::RefusedBusy, {}};
-  std::ostringstream text;
-  WriteSetupScript(*configuration_.Lock(), text);
-  FileResult result = ReplaceFileContent(path, text.str());
-  if (result) path_ = path;
+  if (IsJobRunning()) return RefusedWhileBusy(path.string(), "written");
+  OperationResult result = WriteSetupFile(path, *configuration_.Lock());
+  if (result.Succeeded()) path_ = path;
   return result;
 }
 

@@ -22,6 +22,7 @@
 #include "device/JobHost.h"
 #include "device/Jobs.h"
 #include "document/FileWriting.h"
+#include "document/Operations.h"
 #include "model/SharedConfiguration.h"
 
 namespace strandix {
@@ -59,20 +60,27 @@ class CVantrelSetupDoc {
   bool OnNewDocumentWithoutProbe();
   void ProbePortsAndLoadCatalogue();
 
-  // File Open: reads the file line by line into the parser over the current configuration.
-  // Refused while a device job other than the live reader runs, and refused (NotASetupFile, with
-  // the reason) when no line of the file would be read: lines must end in CR LF.
-  FileResult Open(const std::filesystem::path& path);
+  // File Open: the setup file is read whole and then line by line into the parser over the
+  // current configuration. Refused (OperationRefusedBusy) while a device job other than the live
+  // reader runs, and refused before anything changes when the file cannot be read or no line of
+  // it is a setup-file line (lines end in CR LF and one starts with a keyword the setup file
+  // writes): opening it would leave the configuration as it is, and a later Save or Send would
+  // pass that off as the file's. The message names the path as given.
+  OperationResult Open(const std::filesystem::path& path);
+  // The same for text already read (a pipe, standard input); name names it in the message. The
+  // document's file name is left as it was.
+  OperationResult OpenText(const std::string& name, std::string_view text);
   // Reads setup-script text line by line (lines end at LF and reach the parser whole, whatever
-  // their length; bytes after the last LF are ignored). No busy test; Open uses it. False when
-  // the stream failed while reading.
+  // their length; bytes after the last LF are ignored). No busy test and no check; Open uses it,
+  // and strandix-cli for the setup script its JSON form stands for. False when the stream failed
+  // while reading.
   bool ReadSetupScript(std::istream& in);
 
   // File Save / Save As: writes the 192 lines of the configuration (the window has stored its
-  // page in front into it first). Refused, before the target is touched, while a device job other
-  // than the live reader runs. Writes as ReplaceFileContent does, so a failed save leaves the
-  // previous file intact.
-  FileResult Save(const std::filesystem::path& path);
+  // page in front into it first). Refused (OperationRefusedBusy), before the target is touched,
+  // while a device job other than the live reader runs. Writes as ReplaceFileContent does, so a
+  // failed save leaves the previous file intact.
+  OperationResult Save(const std::filesystem::path& path);
 
   // The places the last New passed over when it looked for "sensor.ini" because they hold
   // something other than a regular file, each with the reason; empty when there were none.

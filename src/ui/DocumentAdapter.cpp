@@ -14,22 +14,8 @@ bool DocumentAdapter::NewDocument() { return document_.OnNewDocument(); }
 bool DocumentAdapter::NewDocumentWithoutProbe() { return document_.OnNewDocumentWithoutProbe(); }
 void DocumentAdapter::ProbePortsAndLoadCatalogue() { document_.ProbePortsAndLoadCatalogue(); }
 
-bool DocumentAdapter::OpenDocument(const std::string& path, std::string& error) {
-  const FileResult result = document_.Open(path);
-  error = result.error;
-  // Refused while a job runs: false with no reason; the configuration is unchanged.
-  return result.status == FileStatus::Done;
-}
-
-bool DocumentAdapter::SaveDocument(const std::string& path, std::string& error) {
-  const FileResult result = document_.Save(path);
-  error = result.error;
-  if (result.status == FileStatus::RefusedBusy) {
-    error = "A job is using the logger; the file was not written.";
-    return false;
-  }
-  return result.status == FileStatus::Done;
-}
+OperationResult DocumentAdapter::OpenDocument(const std::string& path) { return document_.Open(path); }
+OperationResult DocumentAdapter::SaveDocument(const std::string& path) { return document_.Save(path); }
 
 bool DocumentAdapter::StartJob(JobKind job) { return document_.StartJob(job); }
 

@@ -19,8 +19,8 @@ class DocumentAdapter final : public FrameDocument {
   bool NewDocument() override;
   bool NewDocumentWithoutProbe() override;
   void ProbePortsAndLoadCatalogue() override;
-  bool OpenDocument(const std::string& path, std::string& error) override;
-  bool SaveDocument(const std::string& path, std::string& error) override;
+  OperationResult OpenDocument(const std::string& path) override;
+  OperationResult SaveDocument(const std::string& path) override;
   bool StartJob(JobKind job) override;
   bool JobRunning() const override;
   JobResult LastJobResult() override;

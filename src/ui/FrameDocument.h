@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/Jobs.h"
+#include "document/Operations.h"
 #include "ui/PageHost.h"
 
 namespace strandix {
@@ -30,11 +31,10 @@ class FrameDocument {
   // catalogue once the window is on screen. The first is refused as New is.
   virtual bool NewDocumentWithoutProbe() = 0;
   virtual void ProbePortsAndLoadCatalogue() = 0;
-  // Reads a setup file over the configuration; false with a reason when the file could not be
-  // read, false with no reason (and nothing read) while a device job runs.
-  virtual bool OpenDocument(const std::string& path, std::string& error) = 0;
-  // Writes the configuration as a setup file; false with a reason when it could not be written.
-  virtual bool SaveDocument(const std::string& path, std::string& error) = 0;
+  // File Open and File Save of the document (CVantrelSetupDoc::Open and Save): what they came
+  // to, OperationRefusedBusy (nothing read or written) while a device job runs.
+  virtual OperationResult OpenDocument(const std::string& path) = 0;
+  virtual OperationResult SaveDocument(const std::string& path) = 0;
 
   // Starts a device job unless a busy flag is set; false (and nothing shown) when refused.
   virtual bool StartJob(JobKind job) = 0;

@@ -8,15 +8,13 @@
 #include <QSettings>
 #include <QTimer>
 
-#include <fstream>
 #include <utility>
 
 #include "document/SetupDocument.h"
-#include "script/ConfigurationCompare.h"
-#include "script/ScriptParser.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/FrameDocument.h"
 #include "ui/JobTexts.h"
+#include "ui/OperationMessages.h"
 
 namespace strandix {
 
@@ -105,16 +103,14 @@ void LoggerMenu::OnCompareWithFile() {
 }
 
 void LoggerMenu::CompareWithFile(const QString& path) {
-  // The file as File Open reads it over a new configuration.
-  LoggerConfiguration file;
-  ResetToDefaults(file);
-  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-  if (!in || !ReadSetupLines(in, file)) {
-    QMessageBox::critical(host_.Window(), tr("Compare with File"), tr("%1 could not be read.").arg(path));
+  // The file as File Open reads it over a new configuration, refused as File Open refuses it.
+  const OperationResult compared =
+      CompareWithSetupFile(*document_.Configuration().Lock(), QFile::encodeName(path).toStdString());
+  if (compared.status == OperationFileFailed) {
+    ShowOperationFailure(host_.Window(), tr("Compare with File"), compared);
     return;
   }
-  const std::vector<Difference> differences = CompareConfigurations(*document_.Configuration().Lock(), file);
-  DifferencesDialog dialog(differences, tr("This document"), QFileInfo(path).fileName(), false, host_.Window());
+  DifferencesDialog dialog(compared.settings, tr("This document"), QFileInfo(path).fileName(), false, host_.Window());
   dialog.exec();
 }
 
@@ -161,39 +157,39 @@ void LoggerMenu::Finished(const JobResult& result) {
   if (result.stopped) host_.ReportStoppedJob(result);
   if (result.status != JobOk || result.stopped) return;
   if (step == Step::CompareRetrieve) {
-    const std::vector<Difference> differences =
-        CompareConfigurations(*document_.Configuration().Lock(), document_.LoggerCopy());
-    DifferencesDialog dialog(differences, tr("This document"), tr("Logger"), false, host_.Window());
+    const OperationResult compared = Compare(*document_.Configuration().Lock(), document_.LoggerCopy());
+    DifferencesDialog dialog(compared.settings, tr("This document"), tr("Logger"), false, host_.Window());
     dialog.exec();
     return;
   }
+  const OperationResult outcome = SendOutcome(result);
   if (result.nothingToSend) {
-    ShowNothingToSend(result);
+    ShowNothingToSend(outcome);
   } else if (result.verified) {
-    ShowVerification(result);
-  } else if (!result.declined && result.failedCommands.empty()) {
+    ShowVerification(outcome);
+  } else if (!result.declined && outcome.Succeeded()) {
     host_.ShowStatus(tr("Sent to %1").arg(host_.JobPort()), kDoneMessageMs);
   }
 }
 
-void LoggerMenu::ShowNothingToSend(const JobResult& result) {
-  QString text = tr("The logger already holds every setting a send carries; nothing was sent.");
-  if (!result.differences.empty()) {
+void LoggerMenu::ShowNothingToSend(const OperationResult& outcome) {
+  QString text = Capitalised(outcome.message) + '.';
+  if (!outcome.settings.empty()) {
     text += "\n\n" + tr("These read-only settings differ; no send changes them:");
-    for (const Difference& difference : result.differences) {
+    for (const Difference& difference : outcome.settings) {
       text += "\n" + QString::fromStdString(PageDifferenceLine(difference));
     }
   }
   QMessageBox::information(host_.Window(), tr("Send Changes Only"), text);
 }
 
-void LoggerMenu::ShowVerification(const JobResult& result) {
-  const QString report = QString::fromStdString(VerificationReport(result.changes, result.notTaken));
-  if (result.notTaken.empty()) {
+void LoggerMenu::ShowVerification(const OperationResult& outcome) {
+  const QString report = QString::fromStdString(outcome.message);
+  if (outcome.status == OperationNotVerified) {
+    QMessageBox::warning(host_.Window(), tr("Verify After Send"), report);
+  } else {
     host_.ShowStatus(report, 0);
     QMessageBox::information(host_.Window(), tr("Verify After Send"), report);
-  } else {
-    QMessageBox::warning(host_.Window(), tr("Verify After Send"), report);
   }
 }
 

@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "device/Jobs.h"
-#include "script/ConfigurationCompare.h"
+#include "document/Operations.h"
 
 class QAction;
 class QMenu;
@@ -79,8 +79,8 @@ class LoggerMenu : public QObject {
   void StartSession(SendSession session);
   void Watch();
   void Finished(const JobResult& result);
-  void ShowNothingToSend(const JobResult& result);
-  void ShowVerification(const JobResult& result);
+  void ShowNothingToSend(const OperationResult& outcome);
+  void ShowVerification(const OperationResult& outcome);
   void SetRunning(bool running);
 
   LoggerMenuHost& host_;

@@ -29,7 +29,6 @@
 #include "device/DeviceLink.h"
 #include "device/Jobs.h"
 #include "model/SharedConfiguration.h"
-#include "script/SetupFile.h"
 #include "ui/AboutDlg.h"
 #include "ui/DiagnoseDialog.h"
 #include "ui/TranscriptWindow.h"
@@ -41,6 +40,7 @@
 #include "ui/FrameDocument.h"
 #include "ui/InternalView.h"
 #include "ui/JobTexts.h"
+#include "ui/OperationMessages.h"
 #include "ui/LiveView.h"
 #include "ui/LockKeys.h"
 #include "ui/ModemView.h"
@@ -600,29 +600,13 @@ void CMainFrame::FinishStartUp() {
 }
 
 bool CMainFrame::OpenDocument(const QString& path) {
-  const QString absolute = QFileInfo(path).absoluteFilePath();
-  // A file without a single setup-file line is refused before anything changes, the title
-  // included, so that a later Save cannot overwrite it with a configuration.
-  std::string bytes;
-  if (!ReadFileBytes(path.toStdString(), bytes)) {
-    if (const QString reason = QString::fromStdString(NotASetupFileReason(bytes)); !reason.isEmpty()) {
-      ForgetRecentFile(absolute);
-      QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
-                      tr("%1 is not a setup file").arg(QFileInfo(path).fileName()), QMessageBox::Ok, this);
-      // Why, as a sentence: a file saved with LF line ends learns that it needs CR LF.
-      box.setInformativeText(reason.left(1).toUpper() + reason.mid(1) + '.');
-      box.exec();
-      return false;
-    }
-  }
-  std::string error;
-  if (!document_.OpenDocument(path.toStdString(), error)) {
-    if (error.empty()) return false;  // a job runs: Open does nothing
-    ForgetRecentFile(absolute);
-    QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
-                         tr("Cannot open %1.\n%2").arg(path, QString::fromStdString(error)));
-    InitialiseAllPages();  // what was read before the failure is shown
-    SetModified(true);     // and it is no longer what any file holds
+  // A file that cannot be read, or has no setup-file line, changes nothing, the title included,
+  // so that a later Save cannot overwrite it with a configuration.
+  const OperationResult opened = document_.OpenDocument(path.toStdString());
+  if (opened.status == OperationRefusedBusy) return false;  // a job runs: Open does nothing
+  if (!opened.Succeeded()) {
+    ForgetRecentFile(QFileInfo(path).absoluteFilePath());
+    ShowOperationFailure(this, QString::fromLatin1(kAppTitle), opened);
     return false;
   }
   path_ = QFileInfo(path).absoluteFilePath();
@@ -638,10 +622,9 @@ bool CMainFrame::SaveDocument(const QString& path) {
   // value and the save goes on. While a job uses the configuration nothing is stored: the
   // document refuses the save.
   if (!document_.JobRunning()) StorePageInFront();
-  std::string error;
-  if (!document_.SaveDocument(path.toStdString(), error)) {
-    QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
-                         tr("Cannot save %1.\n%2").arg(path, QString::fromStdString(error)));
+  const OperationResult saved = document_.SaveDocument(path.toStdString());
+  if (!saved.Succeeded()) {
+    ShowOperationFailure(this, QString::fromLatin1(kAppTitle), saved);
     return false;
   }
   const QString absolute = QFileInfo(path).absoluteFilePath();

@@ -204,6 +204,11 @@ TEST_F(CliFileCommands, AFileWithLfLineEndsIsRefusedByEveryCommandThatReadsOne) 
   const CliResult empty = RunTool({"convert", Write("empty.txt", "").string()});
   EXPECT_EQ(empty.status, 2);
   EXPECT_NE(empty.err.find("is not a setup file: the file is empty"), std::string::npos) << empty.err;
+  // Lines that end in CR LF but none of them a setup-file line: refused as the window refuses it.
+  const CliResult prose = RunTool({"convert", Write("notes.txt", "Dear technician,\r\n\r\n").string()});
+  EXPECT_EQ(prose.status, 2);
+  EXPECT_NE(prose.err.find("is not a setup file: none of its lines is a line of a setup file"), std::string::npos)
+      << prose.err;
 }
 
 struct FailureCase {

@@ -48,6 +48,12 @@ class CliJsonInput : public testing::Test {
     EXPECT_EQ(run.status, 0) << run.err;
     return json::parse(run.out);
   }
+  // The JSON form of a new configuration.
+  static json NewJson() {
+    const CliRun run = RunCliInProcess({"new", "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return json::parse(run.out);
+  }
 
   cli_testing::TestFolder folder_{"strandix-json-in-"};
   const fs::path& dir_ = folder_.Path();
@@ -80,7 +86,7 @@ TEST_P(JsonRoundTrip, ConvertEqualsConvertOfItsJson) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, JsonRoundTrip,
     testing::Values(
-        RoundTripCase{"OneEmptyLine", "\r\n"},
+        RoundTripCase{"OnlyAnEmptyName", "Name \r\n"},
         RoundTripCase{"UnitsAndTrailingBlanks",
                       "Name Station \r\nMeasInterval 60 sec\r\nLatitude 46.25 deg\r\nAltitude 530m\r\n"
                       "Vref 2400.5 mV\r\nModemInterval 1.500 hr\r\n"},
@@ -127,7 +133,7 @@ TEST_F(CliJsonInput, APartialFormChangesOnlyWhatItNames) {
 // the serial number) are never taken from a form.
 TEST_F(CliJsonInput, WhatNoSetupFileCarriesIsIgnored) {
   json form = ConvertedJson(testing_support::GoldenPath("every_field.setup"));
-  const json fresh = ConvertedJson(Put("new.txt", "\r\n"));
+  const json fresh = NewJson();
   form["pcLink"] = {{"comPort", "COM7"}, {"setTime", 1}, {"setSystemTime", 1}};
   form["settings"]["serialNumber"] = "12340799";
   form["settings"]["dateYear"] = "2030";
@@ -228,7 +234,7 @@ class CliJsonInputWithLogger : public CliJsonInput {
 };
 
 TEST_F(CliJsonInputWithLogger, SendDiffAndRetrieveTakeTheForm) {
-  json form = ConvertedJson(Put("new.txt", "\r\n"));
+  json form = NewJson();
   form["settings"]["measInterval"] = 30;
   form["settings"]["dateYear"] = "2031";
   form["pcLink"]["setTime"] = 1;

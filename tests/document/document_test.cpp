@@ -103,14 +103,14 @@ TEST_F(DocumentTest, SaveThenOpenRestoresTheConfiguration) {
     config->smsNumbers[2] = "+41790000000";
   }
   const fs::path file = folder / "setup.txt";
-  ASSERT_TRUE(document.Save(file));
+  ASSERT_TRUE(document.Save(file).Succeeded());
   EXPECT_EQ(document.PathName(), file);
   const std::string saved = ReadAll(file);
 
   document.OnNewDocument();
   EXPECT_TRUE(document.PathName().empty());
   EXPECT_NE(configuration.Lock()->settings.name, "Station TOKYO");
-  ASSERT_TRUE(document.Open(file));
+  ASSERT_TRUE(document.Open(file).Succeeded());
   std::ostringstream reread;
   WriteSetupScript(*configuration.Lock(), reread);
   EXPECT_EQ(reread.str(), saved);
@@ -135,7 +135,7 @@ TEST_F(DocumentTest, OpenReadsOnlyCompleteCrLfLines) {
     configuration.Lock()->settings.name = "Before";
     const std::int32_t interval = configuration.Lock()->settings.measInterval;
     WriteAll(folder / "in.txt", c.text);
-    ASSERT_TRUE(document.Open(folder / "in.txt"));
+    ASSERT_TRUE(document.Open(folder / "in.txt").Succeeded());
     EXPECT_EQ(configuration.Lock()->settings.name, c.expectedName);
     if (c.text.rfind("MeasInterval", 0) == 0) {
       EXPECT_EQ(configuration.Lock()->settings.measInterval, 5);
@@ -162,18 +162,18 @@ TEST_F(DocumentTest, OpenRefusesAFileOfWhichNoLineIsRead) {
     SCOPED_TRACE(c.name);
     configuration.Lock()->settings.name = "Before";
     WriteAll(folder / "in.txt", c.text);
-    const FileResult result = document.Open(folder / "in.txt");
-    EXPECT_EQ(result.status, FileStatus::NotASetupFile);
-    EXPECT_EQ(result.error, c.reason);
+    const OperationResult result = document.Open(folder / "in.txt");
+    EXPECT_EQ(result.status, OperationFileFailed);
+    EXPECT_EQ(result.reason, c.reason);
     EXPECT_EQ(configuration.Lock()->settings.name, "Before");
     EXPECT_TRUE(document.PathName().empty());
   }
 }
 
 TEST_F(DocumentTest, OpenOfAMissingFileFails) {
-  const FileResult result = document.Open(folder / "missing.txt");
-  EXPECT_EQ(result.status, FileStatus::Failed);
-  EXPECT_FALSE(result.error.empty());
+  const OperationResult result = document.Open(folder / "missing.txt");
+  EXPECT_EQ(result.status, OperationFileFailed);
+  EXPECT_FALSE(result.reason.empty());
 }
 
 TEST_F(DocumentTest, FilesAreRefusedWhileADeviceJobRunsButNotDuringLive) {
@@ -181,40 +181,40 @@ TEST_F(DocumentTest, FilesAreRefusedWhileADeviceJobRunsButNotDuringLive) {
   WriteAll(file, "Name Old\r\n");
   ASSERT_TRUE(link.Busy().TrySet(BusySend));
   EXPECT_TRUE(document.IsJobRunning());
-  EXPECT_EQ(document.Save(file).status, FileStatus::RefusedBusy);
+  EXPECT_EQ(document.Save(file).status, OperationRefusedBusy);
   EXPECT_EQ(ReadAll(file), "Name Old\r\n");
-  EXPECT_EQ(document.Save(folder / "new.txt").status, FileStatus::RefusedBusy);
+  EXPECT_EQ(document.Save(folder / "new.txt").status, OperationRefusedBusy);
   EXPECT_FALSE(fs::exists(folder / "new.txt"));
-  EXPECT_EQ(document.Open(file).status, FileStatus::RefusedBusy);
+  EXPECT_EQ(document.Open(file).status, OperationRefusedBusy);
   EXPECT_NE(configuration.Lock()->settings.name, "Old");
   link.Busy().Clear(BusySend);
 
   ASSERT_TRUE(link.Busy().TrySet(BusyLive));
   EXPECT_FALSE(document.IsJobRunning());
-  EXPECT_TRUE(document.Save(folder / "live.txt"));
+  EXPECT_TRUE(document.Save(folder / "live.txt").Succeeded());
   const std::string written = ReadAll(folder / "live.txt");
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 192);
-  EXPECT_TRUE(document.Open(file));
+  EXPECT_TRUE(document.Open(file).Succeeded());
   EXPECT_EQ(configuration.Lock()->settings.name, "Old");
   link.Busy().Clear(BusyLive);
 }
 
 TEST_F(DocumentTest, SaveWritesTheConfigurationAsItIsNow) {
   configuration.Lock()->settings.name = "FromPage";
-  ASSERT_TRUE(document.Save(folder / "page.txt"));
+  ASSERT_TRUE(document.Save(folder / "page.txt").Succeeded());
   EXPECT_EQ(ReadAll(folder / "page.txt").rfind("Name FromPage\r\n", 0), 0u);
 }
 
 TEST_F(DocumentTest, NewFilesAreOwnerOnlyAndExistingFilesKeepTheirPermissions) {
   const fs::path fresh = folder / "fresh.txt";
-  ASSERT_TRUE(document.Save(fresh));
+  ASSERT_TRUE(document.Save(fresh).Succeeded());
   EXPECT_EQ(Permissions(fresh), fs::perms::owner_read | fs::perms::owner_write);
 
   const fs::path shared = folder / "shared.txt";
   WriteAll(shared, "old\r\n");
   fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
-  ASSERT_TRUE(document.Save(shared));
+  ASSERT_TRUE(document.Save(shared).Succeeded());
   EXPECT_EQ(Permissions(shared), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                      fs::perms::others_read);
   EXPECT_EQ(FilesIn(folder), 2u);  // no temporary file left behind
@@ -224,7 +224,7 @@ TEST_F(DocumentTest, SaveThroughASymlinkReplacesTheFileItNames) {
   const fs::path real = folder / "real.txt";
   WriteAll(real, "old\r\n");
   fs::create_symlink(real, folder / "link.txt");
-  ASSERT_TRUE(document.Save(folder / "link.txt"));
+  ASSERT_TRUE(document.Save(folder / "link.txt").Succeeded());
   EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
   EXPECT_EQ(ReadAll(real).rfind("Name ", 0), 0u);
 }
@@ -232,12 +232,12 @@ TEST_F(DocumentTest, SaveThroughASymlinkReplacesTheFileItNames) {
 TEST_F(DocumentTest, FailedSaveLeavesNoTraceAndReportsTheReason) {
   const fs::path directory = folder / "taken.txt";
   fs::create_directory(directory);
-  const FileResult result = document.Save(directory);
-  EXPECT_EQ(result.status, FileStatus::Failed);
-  EXPECT_FALSE(result.error.empty());
+  const OperationResult result = document.Save(directory);
+  EXPECT_EQ(result.status, OperationFileFailed);
+  EXPECT_FALSE(result.reason.empty());
   EXPECT_TRUE(fs::is_directory(directory));
   EXPECT_EQ(FilesIn(folder), 1u);
-  EXPECT_EQ(document.Save(folder / "no-such-folder" / "x.txt").status, FileStatus::Failed);
+  EXPECT_EQ(document.Save(folder / "no-such-folder" / "x.txt").status, OperationFileFailed);
 }
 
 // Who owns an existing file that a user saves over: that user or root.
@@ -265,7 +265,7 @@ TEST_P(SaveOverAnExistingFile, OnlyWhatTheUserMayWriteIsReplaced) {
   ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
   ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // the folder is the user's to write
 
-  FileResult result;
+  OperationResult result;
   {
     const testing::AsOrdinaryUser user;
     result = document.Save(target);
@@ -274,11 +274,11 @@ TEST_P(SaveOverAnExistingFile, OnlyWhatTheUserMayWriteIsReplaced) {
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, c.mode);
   if (c.replaced) {
-    EXPECT_TRUE(result) << result.error;
+    EXPECT_TRUE(result.Succeeded()) << result.reason;
     EXPECT_EQ(ReadAll(target).rfind("Name ", 0), 0u);
   } else {
-    EXPECT_EQ(result.status, FileStatus::Failed);
-    EXPECT_EQ(result.error, "Permission denied");
+    EXPECT_EQ(result.status, OperationFileFailed);
+    EXPECT_EQ(result.reason, "Permission denied");
     EXPECT_EQ(ReadAll(target), "old\r\n");
     EXPECT_EQ(info.st_uid, owner);
   }
@@ -298,7 +298,7 @@ TEST_F(DocumentTest, RootMayReplaceAReadOnlyFileAsCpDoes) {
   const fs::path target = folder / "station.txt";
   WriteAll(target, "old\r\n");
   ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-  ASSERT_TRUE(document.Save(target));
+  ASSERT_TRUE(document.Save(target).Succeeded());
   EXPECT_EQ(Permissions(target), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
@@ -363,8 +363,8 @@ TEST_F(DocumentTest, RemembersTheSerialNumberOfTheLastRetrieve) {
   ASSERT_EQ(document.WaitForJob().status, JobOk);
   EXPECT_EQ(document.RetrievedSerial(), "SX010742");
 
-  ASSERT_TRUE(document.Save(folder / "site.txt"));
-  ASSERT_TRUE(document.Open(folder / "site.txt"));
+  ASSERT_TRUE(document.Save(folder / "site.txt").Succeeded());
+  ASSERT_TRUE(document.Open(folder / "site.txt").Succeeded());
   EXPECT_EQ(document.RetrievedSerial(), "");
   ASSERT_TRUE(document.StartRetrieve());
   ASSERT_EQ(document.WaitForJob().status, JobOk);

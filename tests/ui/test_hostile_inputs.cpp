@@ -47,7 +47,8 @@ class HostileInputsTest : public QObject {
       saved = f.frame->SaveDocument(path);
     }
     QVERIFY(!saved);
-    QCOMPARE(f.modals.Texts(), QStringList{QString("Cannot save %1.\nPermission denied").arg(path)});
+    QCOMPARE(f.modals.Texts(), QStringList{QString("Cannot write '%1'").arg(path)});
+    QCOMPARE(f.modals.seen[0].informativeText, QString("Permission denied."));
     QCOMPARE(FileContent(path), QByteArray("old\r\n"));
   }
 

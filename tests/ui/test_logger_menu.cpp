@@ -356,6 +356,21 @@ class LoggerMenuTest : public QObject {
     demo.frame().findChild<LoggerMenu*>()->CompareWithFile(dir.filePath("missing.txt"));
     QCOMPARE(modals.seen.size(), 1);
     QVERIFY(modals.seen[0].text.contains("missing.txt"));
+
+    // A file File Open refuses is not compared as if it held the defaults.
+    modals.seen.clear();
+    rows.clear();
+    const QString lf = dir.filePath("lf.txt");
+    {
+      QFile file(lf);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("Name Station\nMeasInterval 30\n");
+    }
+    demo.frame().findChild<LoggerMenu*>()->CompareWithFile(lf);
+    QCOMPARE(modals.seen.size(), 1);
+    QCOMPARE(modals.seen[0].text, QString("'%1' is not a setup file").arg(lf));
+    QVERIFY(modals.seen[0].informativeText.contains("LF alone"));
+    QVERIFY(rows.isEmpty());
   }
 
   void previewCancelSendsNothing() {

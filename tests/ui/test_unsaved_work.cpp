@@ -179,7 +179,7 @@ class UnsavedWorkTest : public QObject {
       file.write(content);
     }
     QVERIFY(!e.f.frame->OpenDocument(notes));
-    QCOMPARE(e.f.modals.Texts(), QStringList{"notes.txt is not a setup file"});
+    QCOMPARE(e.f.modals.Texts(), QStringList{QString("'%1' is not a setup file").arg(notes)});
     QCOMPARE(e.f.modals.seen[0].informativeText, reason);
     QCOMPARE(e.f.frame->windowTitle(), QString("StrandixSetup - station.txt[*]"));
     QVERIFY(e.f.frame->IsModified());
@@ -196,7 +196,7 @@ class UnsavedWorkTest : public QObject {
     QVERIFY(QFile::remove(e.path));
     MenuAction(e.f.frame.get(), "&1 " + absolute)->trigger();
     QCOMPARE(e.f.modals.seen.size(), 2);  // the save question, then why it cannot be opened
-    QVERIFY(e.f.modals.seen[1].text.startsWith("Cannot open"));
+    QVERIFY(e.f.modals.seen[1].text.startsWith("Cannot read '"));
     QVERIFY(!e.f.frame->RecentFiles().contains(absolute));
     QCOMPARE(e.f.frame->RecentFiles().size(), listed - 1);
     QVERIFY(!MenuAction(e.f.frame.get(), "&1 " + absolute));

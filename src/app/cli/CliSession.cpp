@@ -130,8 +130,8 @@ bool CliSession::NewAndOpen(const std::string& input) {
   if (input.empty()) return true;
   // Read whole, once: the input may be a pipe, and its content tells which form it is in.
   std::string bytes;
-  if (const std::error_code error = ReadFileBytes(input, bytes)) {
-    context_.Fail(kExitUsage, "cannot read '" + input + "': " + error.message());
+  if (const OperationResult read = ReadWholeFile(input, bytes); !read.Succeeded()) {
+    context_.Fail(read.status, read.Sentence());
     return false;
   }
   return OpenContent(input, bytes);
@@ -154,15 +154,9 @@ bool CliSession::OpenContent(const std::string& name, std::string_view bytes) {
       return true;
     }
   }
-  // A file of which no line would be read would leave the new configuration as it is, and a send
-  // would then write that into the logger.
-  if (const std::string reason = NoLinesReason(bytes); !reason.empty()) {
-    context_.Fail(kExitUsage, "'" + name + "' is not a setup file: " + reason);
-    return false;
-  }
-  std::istringstream in{std::string(bytes)};
-  document_.ReadSetupScript(in);
-  return true;
+  const OperationResult opened = document_.OpenText(name, bytes);
+  if (!opened.Succeeded()) context_.Fail(opened.status, opened.Sentence());
+  return opened.Succeeded();
 }
 
 void CliSession::OpenForm(const nlohmann::ordered_json& form) {
@@ -176,6 +170,13 @@ void CliSession::OpenForm(const nlohmann::ordered_json& form) {
 }
 
 bool CliSession::Write(const std::string& path, bool json) {
+  const bool toStandardOutput = path.empty() || path == "-";
+  if (!json && !toStandardOutput) {
+    // As File Save writes it.
+    const OperationResult saved = document_.Save(path);
+    if (!saved.Succeeded()) context_.Fail(saved.status, saved.Sentence());
+    return saved.Succeeded();
+  }
   std::ostringstream content;
   {
     auto config = configuration_->Lock();
@@ -190,7 +191,7 @@ bool CliSession::Write(const std::string& path, bool json) {
       WriteSetupScript(*config, content);
     }
   }
-  if (path.empty() || path == "-") {
+  if (toStandardOutput) {
     context_.out << content.view();
     context_.out.flush();
     if (!context_.out) {

@@ -13,14 +13,11 @@
 
 #include "app/cli/CliSession.h"
 #include "app/cli/Commands.h"
-#include "script/ConfigurationCompare.h"
+#include "document/Operations.h"
 
 namespace strandix {
 
 namespace {
-
-constexpr int kExitUnconfirmedLines = 3;
-constexpr int kExitNotVerified = 4;
 
 struct DeviceOptions {
   LinkOptions link;
@@ -62,21 +59,6 @@ bool Confirmed(CliContext& context, const DeviceOptions& options, const JobDescr
   return false;
 }
 
-std::string Count(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// What the read at the start of a send of the changes only found, on standard error.
-void ReportChanges(CliContext& context, const JobResult& result) {
-  const std::size_t changes = SendableDifferences(result.differences).size();
-  const std::size_t readOnly = result.differences.size() - changes;
-  context.err << "strandix-cli: " << Count(changes, "change", "changes") << " to send";
-  if (readOnly > 0) context.err << " (" << Count(readOnly, "read-only setting differs", "read-only settings differ") << ")";
-  context.err << '\n';
-  if (result.nothingToSend) {
-    context.err << "strandix-cli: the logger already holds every setting a send carries; nothing was sent\n";
-  }
-}
 
 // send with --changes-only, --verify, --backup or --expect-serial: one job that reads the logger
 // first where any of them needs it, writes in the same service session, and reads the logger
@@ -96,19 +78,16 @@ void RunSendSession(CliContext& context, const DeviceOptions& options, CliSessio
   document.StartSendSession(std::move(send));
   const JobResult result = document.WaitForJob();
   if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << '\n';
-  if (result.status != JobOk) {
-    context.exitStatus = result.status;
-    return;
-  }
-  if (options.changesOnly) ReportChanges(context, result);
+  const OperationResult outcome = SendOutcome(result);
+  context.exitStatus = outcome.status;
+  if (result.status != JobOk) return;  // the job has shown its message
+  if (options.changesOnly) context.err << "strandix-cli: " << ChangesToSendSummary(result.differences) << '\n';
   if (result.nothingToSend) {
+    context.err << "strandix-cli: " << outcome.message << '\n';
     if (options.verify) context.out << "Nothing to send\n";
-    return;
+  } else if (result.verified) {
+    context.out << outcome.message << '\n';
   }
-  if (!result.failedCommands.empty()) context.exitStatus = kExitUnconfirmedLines;
-  if (!result.verified) return;
-  context.out << VerificationReport(result.changes, result.notTaken) << '\n';
-  if (!result.notTaken.empty()) context.exitStatus = kExitNotVerified;
 }
 
 // --backup DIR names a folder that exists: checked before the logger is touched.
@@ -161,11 +140,7 @@ void RunDeviceCommand(CliContext& context, const DeviceOptions& options, const J
       return;
     }
   }
-  if (result.status != JobOk) {
-    context.exitStatus = result.status;
-  } else if (!result.failedCommands.empty()) {
-    context.exitStatus = kExitUnconfirmedLines;
-  }
+  context.exitStatus = JobOutcome(result).status;
   session.WriteTranscript(options.transcript);
 }
 

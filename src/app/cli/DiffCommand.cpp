@@ -8,13 +8,12 @@
 
 #include "app/cli/CliSession.h"
 #include "app/cli/Commands.h"
-#include "script/ConfigurationCompare.h"
+#include "document/Operations.h"
 
 namespace strandix {
 
 namespace {
 
-constexpr int kExitDifferent = 1;
 constexpr const char* kLoggerSide = "logger";
 
 struct DiffOptions {
@@ -80,10 +79,10 @@ void RunDiff(CliContext& context, const DiffOptions& options) {
   if (!a) return;
   const std::optional<LoggerConfiguration> b = ReadSide(context, options, options.b, options.a);
   if (!b) return;
-  const std::vector<Difference> differences = CompareConfigurations(*a, *b);
-  WriteDifferences(context.out, differences, options.json);
+  const OperationResult compared = Compare(*a, *b);
+  WriteDifferences(context.out, compared.settings, options.json);
   // A transcript that could not be written has already set its status.
-  if (context.exitStatus == kExitSuccess) context.exitStatus = differences.empty() ? kExitSuccess : kExitDifferent;
+  if (context.exitStatus == kExitSuccess) context.exitStatus = compared.status;
 }
 
 }  // namespace

@@ -37,24 +37,15 @@ void TestDocument::ProbePortsAndLoadCatalogue() {
   }
 }
 
-// Reads and writes the file as the application's document does, without its checks.
-bool TestDocument::OpenDocument(const std::string& path, std::string& error) {
-  std::string bytes;
-  if (const std::error_code code = ReadFileBytes(path, bytes)) {
-    error = code.message();
-    return false;
-  }
-  std::istringstream in(std::move(bytes));
-  ReadSetupLines(in, *configuration_.Lock());
-  return true;
+// Reads and writes the file as the application's document does (without its busy test).
+OperationResult TestDocument::OpenDocument(const std::string& path) {
+  std::string text;
+  if (OperationResult read = ReadWholeFile(path, text); !read.Succeeded()) return read;
+  return ReadSetupText(path, text, *configuration_.Lock());
 }
 
-bool TestDocument::SaveDocument(const std::string& path, std::string& error) {
-  std::ostringstream script;
-  WriteSetupScript(*configuration_.Lock(), script);
-  const FileResult written = ReplaceFileContent(path, script.view());
-  error = written.error;
-  return bool(written);
+OperationResult TestDocument::SaveDocument(const std::string& path) {
+  return WriteSetupFile(path, *configuration_.Lock());
 }
 
 SensorEntry Sensor(const std::string& kind, const std::string& name, const std::vector<int>& rows) {

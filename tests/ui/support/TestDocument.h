@@ -24,8 +24,8 @@ class TestDocument : public FrameDocument {
   bool NewDocument() override;
   bool NewDocumentWithoutProbe() override;
   void ProbePortsAndLoadCatalogue() override;
-  bool OpenDocument(const std::string& path, std::string& error) override;
-  bool SaveDocument(const std::string& path, std::string& error) override;
+  OperationResult OpenDocument(const std::string& path) override;
+  OperationResult SaveDocument(const std::string& path) override;
   // Records the job; it "runs" only when acceptJobs is set, until the test clears `running`.
   bool StartJob(JobKind job) override {
     jobs.push_back(job);
