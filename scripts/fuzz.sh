@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh [SECONDS]         each harness for SECONDS (default 60)
 #   scripts/fuzz.sh --total SECONDS   all of them within about SECONDS of wall time, shared out
 #                                     evenly (at least 10 s each); the test command's form
+#   scripts/fuzz.sh --build-only      build them and run none
 # A harness that finds a crash stops, leaves its input in build/fuzz/findings/ and makes the
 # script fail. The corpus each harness builds up is kept in build/fuzz/corpus/NAME, so every run
 # goes on from where the last one stopped.
@@ -14,7 +15,11 @@ harnesses=(script_parser_fuzz setup_file_fuzz sensor_catalogue_fuzz serial_drive
            system_text_fuzz configuration_json_fuzz access_list_fuzz)
 parallel=2
 
-if [ "${1:-}" = "--total" ]; then
+build_only=false
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=true
+  seconds=0
+elif [ "${1:-}" = "--total" ]; then
   total=${2:?"--total needs a number of seconds"}
   rounds=$(( (${#harnesses[@]} + parallel - 1) / parallel ))
   seconds=$(( total / rounds ))
@@ -29,6 +34,7 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
       -DSTRANDIX_SANITIZE=address,undefined -DSTRANDIX_BUILD_FUZZERS=ON -DSTRANDIX_BUILD_GUI=OFF \
       -DSTRANDIX_BUILD_TESTS=OFF -DSTRANDIX_BUILD_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target "${harnesses[@]}"
+if $build_only; then exit 0; fi
 
 mkdir -p build/fuzz/findings
 run() {
