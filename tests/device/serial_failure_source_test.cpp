@@ -51,8 +51,6 @@ struct SourceCase {
 
 void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
 
-void OpenJobLine(SerialLink& link) { OpenEightNoneOne(link, 1, 9600); }
-
 // A link opened on an address through the routing port's own path (PortLink).
 Outcome OpenName(const std::string& name) {
   PortLink link;
