@@ -7,13 +7,6 @@ namespace {
 Finding Ok(std::string text) { return {FindingLevel::Ok, std::move(text)}; }
 Finding Fail(std::string text) { return {FindingLevel::Fail, std::move(text)}; }
 
-// A link's failure text without the address in front, which the findings name already.
-std::string ReasonOf(const CSerialException& failure, const std::string& name) {
-  std::string reason = failure.ErrorText();
-  if (reason.rfind(name + ": ", 0) == 0) reason.erase(0, name.size() + 2);
-  return reason;
-}
-
 std::string Joined(const std::vector<std::string>& texts) {
   std::string joined;
   for (const std::string& text : texts) joined += (joined.empty() ? "" : ", ") + text;
@@ -50,7 +43,7 @@ std::vector<Finding> DiagnoseNetworkPort(const std::string& portLabel, const std
     link->ConnectOnly();
   } catch (const CSerialException& failure) {
     findings.push_back(Fail("no connection to " + address->host + " port " + address->port + ": " +
-                            ReasonOf(failure, name) + " (is the server running, and is the port right?)"));
+                            failure.Reason() + " (is the server running, and is the port right?)"));
     return findings;
   }
   findings.push_back(Ok("the server accepts a connection on port " + address->port));
@@ -67,7 +60,7 @@ std::vector<Finding> DiagnoseNetworkPort(const std::string& portLabel, const std
     if (failure.m_dwError == CSerialException::kPortInUse) {
       findings.push_back(Fail("the server's port is used by another connection: close the other program first"));
     } else {
-      findings.push_back(Fail("the server: " + ReasonOf(failure, name)));
+      findings.push_back(Fail("the server: " + failure.Reason()));
     }
   }
   return findings;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "device/TimedRead.h"
 #include "device/Trace.h"
 
 namespace strandix {
@@ -30,12 +31,6 @@ using std::chrono::milliseconds;
 std::string ErrnoText(int error) {
   char buffer[256];
   return ::strerror_r(error, buffer, sizeof buffer);
-}
-
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = deadline - Clock::now();
-  if (left <= Clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
 }
 
 }  // namespace
@@ -132,7 +127,8 @@ std::unique_ptr<NetworkSerialLink> MakeNetworkSerialLink(const std::string& name
   const std::optional<NetworkPortAddress> address = ParseNetworkPortName(name);
   if (!address) {
     Trace("NetworkSerialLink::Open, Not a network port address, Error:%d\n", EINVAL);
-    throw CSerialException(EINVAL, name + ": not a network port address (rfc2217://HOST:PORT or socket://HOST:PORT)");
+    throw CSerialException(EINVAL, name + ": not a network port address (rfc2217://HOST:PORT or socket://HOST:PORT)",
+                           name, SerialOperation::Open);
   }
   if (address->protocol == NetworkPortAddress::Protocol::Rfc2217) {
     return std::make_unique<Rfc2217SerialLink>(name, *address, limits);
@@ -181,8 +177,8 @@ std::string ServerWords(const std::string& said) {
 
 }  // namespace
 
-void NetworkSerialLink::Fail(const char* operation, int error, const std::string& reason) {
-  Trace("NetworkSerialLink::%s, Failed, Error:%d\n", operation, error);
+void NetworkSerialLink::Fail(SerialOperation operation, int error, const std::string& reason) {
+  Trace("NetworkSerialLink, Failed to %s, Error:%d\n", SerialOperationName(operation), error);
   const bool inUse = static_cast<std::uint32_t>(error) == CSerialException::kPortInUse;
   const std::string text =
       name_ + ": " + (!reason.empty() ? reason : inUse ? "port used by another connection" : ErrnoText(error));
@@ -195,20 +191,23 @@ void NetworkSerialLink::Fail(const char* operation, int error, const std::string
     if (got > 0) farewell_.append(bytes, static_cast<std::size_t>(got));
   }
   Close();
-  throw CSerialException(static_cast<std::uint32_t>(error), text);
+  throw CSerialException(static_cast<std::uint32_t>(error), text, name_, operation);
 }
 
 CSerialException NetworkSerialLink::RefusalOf(const std::string& said) const {
   for (const char* inUse : kInUseTexts) {
     if (said.find(inUse) != std::string::npos) {
       Trace("NetworkSerialLink::Open, The server's port is in use, Error:%d\n", EBUSY);
-      return CSerialException(CSerialException::kPortInUse, name_ + ": port used by another connection");
+      return CSerialException(CSerialException::kPortInUse, name_ + ": port used by another connection", name_,
+                              SerialOperation::Open);
     }
   }
   const std::string words = ServerWords(said);
   Trace("NetworkSerialLink::Open, Connection closed while opening, Error:%d\n", ECONNRESET);
-  return CSerialException(ECONNRESET, name_ + ": the server closed the connection" +
-                                          (words.empty() ? std::string(" without saying why") : ": " + words));
+  return CSerialException(ECONNRESET,
+                          name_ + ": the server closed the connection" +
+                              (words.empty() ? std::string(" without saying why") : ": " + words),
+                          name_, SerialOperation::Open);
 }
 
 template <class Step>
@@ -255,7 +254,7 @@ std::optional<std::uint32_t> NetworkSerialLink::AskServer() {
 void NetworkSerialLink::Connect() {
   std::string reason;
   const AddressList found = LookUp(address_, reason);
-  if (!found) Fail("Open", EHOSTUNREACH, "cannot find host '" + address_.host + "': " + reason);
+  if (!found) Fail(SerialOperation::Connect, EHOSTUNREACH, "cannot find host '" + address_.host + "': " + reason);
 
   // Each address the name resolves to is tried in turn, all within the one connect limit.
   const auto deadline = Clock::now() + limits_.connect;
@@ -296,7 +295,7 @@ void NetworkSerialLink::Connect() {
     lastError = error;
     if (Clock::now() >= deadline) break;
   }
-  if (socket_ < 0) Fail("Open", lastError);
+  if (socket_ < 0) Fail(SerialOperation::Connect, lastError);
 }
 
 void NetworkSerialLink::Close() {
@@ -324,9 +323,9 @@ void NetworkSerialLink::SendRaw(const std::string& bytes) {
       pollfd request{socket_, POLLOUT, 0};
       const int ready = ::poll(&request, 1, MillisecondsUntil(deadline));
       if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
-      if (ready == 0) Fail("WriteEx", ETIMEDOUT);
+      if (ready == 0) Fail(Sending(), ETIMEDOUT);
     }
-    Fail("WriteEx", done == 0 ? EPIPE : errno);
+    Fail(Sending(), done == 0 ? EPIPE : errno);
   }
 }
 
@@ -339,8 +338,8 @@ bool NetworkSerialLink::ReceiveAvailable() {
     return true;
   }
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
-  if (got == 0) Fail(opening_ ? "Open" : "ReadEx", ECONNRESET, "connection closed by the server");
-  Fail(opening_ ? "Open" : "ReadEx", errno);
+  if (got == 0) Fail(Receiving(), ECONNRESET, "connection closed by the server");
+  Fail(Receiving(), errno);
 }
 
 bool NetworkSerialLink::ReceiveUntil(Clock::time_point deadline) {
@@ -349,13 +348,13 @@ bool NetworkSerialLink::ReceiveUntil(Clock::time_point deadline) {
   do {
     ready = ::poll(&request, 1, MillisecondsUntil(deadline));
   } while (ready < 0 && errno == EINTR);
-  if (ready < 0) Fail("ReadEx", errno);
+  if (ready < 0) Fail(Receiving(), errno);
   if (ready == 0) return false;
   ReceiveAvailable();
   return true;
 }
 
-void NetworkSerialLink::CheckFlood(std::size_t since, const char* operation) {
+void NetworkSerialLink::CheckFlood(std::size_t since, SerialOperation operation) {
   if (received_ - since > limits_.floodBytes) Fail(operation, kFloodError, kServerFloods);
 }
 
@@ -366,59 +365,28 @@ void NetworkSerialLink::ListenForRefusal() {
   // never lets a wait time out.
   const auto deadline = Clock::now() + limits_.refusalWindow;
   const std::size_t since = received_;
-  while (Clock::now() < deadline && ReceiveUntil(deadline)) CheckFlood(since, "Open");
+  while (Clock::now() < deadline && ReceiveUntil(deadline)) CheckFlood(since, SerialOperation::Open);
 }
 
 std::size_t NetworkSerialLink::ReadEx(void* buffer, std::size_t count) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  const auto start = Clock::now();
-  const std::uint64_t totalMs =
-      std::uint64_t{timeouts_.readTotalMultiplier} * count + timeouts_.readTotalConstant;
-  const std::optional<Clock::time_point> totalDeadline =
-      totalMs > 0 ? std::optional(start + milliseconds(totalMs)) : std::nullopt;
-  const bool immediate = timeouts_.readInterval == kInfiniteInterval && !totalDeadline;
-  const bool useInterval = timeouts_.readInterval > 0 && timeouts_.readInterval != kInfiniteInterval;
-
-  std::size_t received = 0;
-  Clock::time_point lastByte{};
-  for (bool firstPass = true;; firstPass = false) {
-    // Data already decoded counts as arrived now.
-    if (!input_.empty()) {
-      const std::size_t take = std::min(count - received, input_.size());
-      std::memcpy(bytes + received, input_.data(), take);
-      input_.erase(0, take);
-      received += take;
-      lastByte = Clock::now();
-    }
-    if (received == count) break;
-    // The time-outs are looked at on every pass, not only when nothing arrives: a server that
-    // keeps sending telnet commands without data would otherwise keep the read going for ever.
-    const auto now = Clock::now();
-    if (totalDeadline && now >= *totalDeadline) break;
-    if (useInterval && received > 0 && now >= lastByte + milliseconds(timeouts_.readInterval)) break;
-    if (immediate && !firstPass) break;
-
-    int waitMs = -1;  // without any time-out a read waits for its count
-    if (immediate) waitMs = 0;
-    if (totalDeadline) waitMs = MillisecondsUntil(*totalDeadline);
-    if (useInterval && received > 0) {
-      const int interval = MillisecondsUntil(lastByte + milliseconds(timeouts_.readInterval));
-      waitMs = waitMs < 0 ? interval : std::min(waitMs, interval);
-    }
-    pollfd request{socket_, POLLIN, 0};
-    const int ready = ::poll(&request, 1, waitMs);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      Fail("ReadEx", errno);
-    }
-    if (ready == 0) {
-      if (waitMs == 0) break;
-      continue;  // the loop re-checks the clocks and ends once a time-out has passed
-    }
-    ReceiveAvailable();
-  }
-  return received;
+  return TimedRead(*this, timeouts_, nullptr, buffer, count);
 }
+
+std::size_t NetworkSerialLink::TakeArrived(unsigned char* out, std::size_t room) {
+  const std::size_t take = std::min(room, input_.size());
+  std::memcpy(out, input_.data(), take);
+  input_.erase(0, take);
+  return take;
+}
+
+std::size_t NetworkSerialLink::ReadReady(unsigned char* /*out*/, std::size_t /*room*/, short /*events*/) {
+  // The bytes go through Receive (the telnet decoder for RFC 2217) into input_; the next pass
+  // takes the data from there.
+  ReceiveAvailable();
+  return 0;
+}
+
+void NetworkSerialLink::FailWait(int error) { Fail(SerialOperation::Read, error); }
 
 void NetworkSerialLink::WriteEx(const void* buffer, std::size_t count) {
   SendRaw(Encode(static_cast<const unsigned char*>(buffer), count));
@@ -433,8 +401,8 @@ void NetworkSerialLink::DiscardInput() {
   const std::size_t since = received_;
   while (ReceiveAvailable()) {
     input_.clear();
-    CheckFlood(since, "DiscardInput");
-    if (Clock::now() >= deadline) Fail("DiscardInput", kFloodError, kServerFloods);
+    CheckFlood(since, SerialOperation::Discard);
+    if (Clock::now() >= deadline) Fail(SerialOperation::Discard, kFloodError, kServerFloods);
   }
 }
 
@@ -443,9 +411,9 @@ void NetworkSerialLink::Flush() {
   const auto deadline = Clock::now() + limits_.flush;
   while (true) {
     int unsent = 0;
-    if (::ioctl(socket_, SIOCOUTQ, &unsent) != 0) Fail("Flush", errno);
+    if (::ioctl(socket_, SIOCOUTQ, &unsent) != 0) Fail(SerialOperation::Flush, errno);
     if (unsent == 0) return;
-    if (Clock::now() >= deadline) Fail("Flush", ETIMEDOUT);
+    if (Clock::now() >= deadline) Fail(SerialOperation::Flush, ETIMEDOUT);
     std::this_thread::sleep_for(milliseconds(1));
   }
 }
@@ -549,12 +517,14 @@ void Rfc2217SerialLink::AwaitRateAnswer() {
   const std::size_t since = ReceivedCount();
   while (!acknowledgedBaud_ && !comPortRefused_) {
     if (Clock::now() >= deadline || !ReceiveUntil(deadline)) {
-      Fail("Open", ETIMEDOUT, "the server did not answer the line settings (is it an RFC 2217 server?)");
+      Fail(SerialOperation::Configure, ETIMEDOUT,
+           "the server did not answer the line settings (is it an RFC 2217 server?)");
     }
-    CheckFlood(since, "Open");
+    CheckFlood(since, SerialOperation::Open);
   }
   if (comPortRefused_) {
-    Fail("Open", EPROTONOSUPPORT, "the server does not take line settings (RFC 2217); use socket://");
+    Fail(SerialOperation::Configure, EPROTONOSUPPORT,
+         "the server does not take line settings (RFC 2217); use socket://");
   }
 }
 
@@ -562,7 +532,7 @@ void Rfc2217SerialLink::Start(std::uint32_t baud, Parity parity, std::uint8_t da
                               StopBits stopBits, FlowControl flowControl) {
   // Checked before anything is sent, so that the server never sees a setting it cannot take.
   const std::optional<std::string> frame = FrameCommands(parity, dataBits, stopBits, flowControl);
-  if (!frame) Fail("Open", EINVAL, "a line setting outside its list");
+  if (!frame) Fail(SerialOperation::Configure, EINVAL, "a line setting outside its list");
 
   ResetNegotiation();
   using namespace telnet;
@@ -579,7 +549,7 @@ void Rfc2217SerialLink::Start(std::uint32_t baud, Parity parity, std::uint8_t da
   AwaitRateAnswer();
   // The server answers with the rate the device took.
   if (*acknowledgedBaud_ != baud) {
-    Fail("Open", EINVAL, "the server's device refused " + std::to_string(baud) + " bit/s");
+    Fail(SerialOperation::Configure, EINVAL, "the server's device refused " + std::to_string(baud) + " bit/s");
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "device/SerialPort.h"
 #include "device/TelnetCodec.h"
+#include "device/TimedRead.h"
 
 namespace strandix {
 
@@ -61,7 +62,7 @@ struct NetworkLimits {
 inline constexpr const char* kServerFloods = "the server sends without pause";
 
 // The socket side shared by both protocols.
-class NetworkSerialLink : public SerialLink {
+class NetworkSerialLink : public SerialLink, private TimedReadSource {
  public:
   ~NetworkSerialLink() override;
   NetworkSerialLink(const NetworkSerialLink&) = delete;
@@ -111,12 +112,15 @@ class NetworkSerialLink : public SerialLink {
   bool ReceiveUntil(std::chrono::steady_clock::time_point deadline);
   // Raises the flood error when more than the flood limit has arrived since ReceivedCount() was
   // since.
-  void CheckFlood(std::size_t since, const char* operation);
+  void CheckFlood(std::size_t since, SerialOperation operation);
   std::size_t ReceivedCount() const { return received_; }
   // Listens for a server that turns the connection away within the refusal window.
   void ListenForRefusal();
   // Raises the failure of one call, with the address before the system's reason.
-  [[noreturn]] void Fail(const char* operation, int error, const std::string& reason = {});
+  [[noreturn]] void Fail(SerialOperation operation, int error, const std::string& reason = {});
+  // What a failure to send or to receive is part of: opening, while the link is being opened.
+  SerialOperation Sending() const { return opening_ ? SerialOperation::Open : SerialOperation::Write; }
+  SerialOperation Receiving() const { return opening_ ? SerialOperation::Open : SerialOperation::Read; }
 
   std::string input_;  // data received and not yet read
   const NetworkLimits limits_;
@@ -133,6 +137,11 @@ class NetworkSerialLink : public SerialLink {
   CSerialException RefusalOf(const std::string& said) const;
   // Reads what the socket has now; false when nothing was there. Raises on failure.
   bool ReceiveAvailable();
+  // The read loop's view of the connection (TimedRead.h): data comes out of input_.
+  int ReadableFd() const override { return socket_; }
+  std::size_t TakeArrived(unsigned char* out, std::size_t room) override;
+  std::size_t ReadReady(unsigned char* out, std::size_t room, short events) override;
+  [[noreturn]] void FailWait(int error) override;
 
   std::string name_;
   NetworkPortAddress address_;

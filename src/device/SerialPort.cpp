@@ -22,6 +22,7 @@
 #include "device/PortNames.h"
 #include "device/SystemInfo.h"
 #include "device/TermiosLine.h"
+#include "device/TimedRead.h"
 #include "device/Trace.h"
 
 namespace strandix {
@@ -41,17 +42,23 @@ std::string SystemErrorText(std::uint32_t error) {
   return ::strerror_r(static_cast<int>(error), buffer, sizeof buffer);
 }
 
+// Where a failure arose: the device and what was being done with it.
+struct FailureSource {
+  const std::string& device;
+  SerialOperation operation;
+};
+
 // Raises the exception of one failed call. A code of 0 stands for the thread's last error.
-[[noreturn]] void Raise(std::uint32_t error) {
+[[noreturn]] void Raise(std::uint32_t error, const FailureSource& source) {
   if (error == 0) error = static_cast<std::uint32_t>(errno);
   Trace("Warning: throwing CSerialException for error %d\n", static_cast<int>(error));
-  throw CSerialException(error);
+  throw CSerialException(error, source.device, source.operation);
 }
 
 // Traces the failed call with its error code, then raises that error.
-[[noreturn]] void Fail(const char* trace, int error) {
+[[noreturn]] void Fail(const char* trace, int error, const FailureSource& source) {
   Trace(trace, error);
-  Raise(static_cast<std::uint32_t>(error));
+  Raise(static_cast<std::uint32_t>(error), source);
 }
 
 // The errors with which an open terminal answers once its device is gone: a USB adapter pulled
@@ -60,9 +67,9 @@ bool MeansDeviceGone(int error) { return error == EIO || error == ENXIO || error
 
 // As Fail, for a call on the open device: an error that means the device is gone is raised as
 // kDeviceGone, so that the job names the reason instead of a bare "Input/output error".
-[[noreturn]] void FailOnDevice(const char* trace, int error) {
+[[noreturn]] void FailOnDevice(const char* trace, int error, const FailureSource& source) {
   Trace(trace, error);
-  Raise(MeansDeviceGone(error) ? CSerialException::kDeviceGone : static_cast<std::uint32_t>(error));
+  Raise(MeansDeviceGone(error) ? CSerialException::kDeviceGone : static_cast<std::uint32_t>(error), source);
 }
 
 // Whether an open refused with EBUSY (the terminal is in exclusive mode) has nobody behind it:
@@ -99,8 +106,11 @@ namespace {
 
 constexpr const char* kSetStateFailed = "CSerialPort::SetState, Failed in call to tcsetattr, Error:%d\n";
 
-// A line setting that termios has no form for.
-[[noreturn]] void RejectSetting() { Fail(kSetStateFailed, EINVAL); }
+// A line setting that termios has no form for. The device is not known here: Open names it.
+[[noreturn]] void RejectSetting() {
+  const std::string unknown;
+  Fail(kSetStateFailed, EINVAL, {unknown, SerialOperation::Configure});
+}
 
 tcflag_t CharacterSizeOf(std::uint8_t dataBits) {
   switch (dataBits) {
@@ -186,14 +196,6 @@ void ApplyTermiosLine(termios& settings, const TermiosLine& line) {
 
 namespace {
 
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = deadline - Clock::now();
-  if (left <= Clock::duration::zero()) return 0;
-  // Rounded up, so that a wait never ends just before its deadline.
-  return static_cast<int>(
-      std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 // Beyond the time the bytes take on the line, what a driver or adapter may add before it takes
 // more: a device that has taken nothing for this long has stopped.
 constexpr auto kTransmitMargin = std::chrono::milliseconds(1000);
@@ -202,13 +204,59 @@ constexpr int kStopCheckMs = 50;
 
 }  // namespace
 
+const char* SerialOperationName(SerialOperation operation) {
+  switch (operation) {
+    case SerialOperation::None: return "";
+    case SerialOperation::Open: return "open";
+    case SerialOperation::Configure: return "configure";
+    case SerialOperation::Connect: return "connect";
+    case SerialOperation::Read: return "read";
+    case SerialOperation::Write: return "write";
+    case SerialOperation::Flush: return "flush";
+    case SerialOperation::Discard: return "discard";
+  }
+  return "";
+}
+
 CSerialException::CSerialException(std::uint32_t error)
     : CSerialException(error, SystemErrorText(error)) {}
 
 CSerialException::CSerialException(std::uint32_t error, std::string systemText)
-    : std::runtime_error(std::move(systemText)), m_dwError(error) {}
+    : CSerialException(error, std::move(systemText), {}, SerialOperation::None) {}
+
+CSerialException::CSerialException(std::uint32_t error, std::string device, SerialOperation operation)
+    : CSerialException(error, SystemErrorText(error), std::move(device), operation) {}
+
+CSerialException::CSerialException(std::uint32_t error, std::string systemText, std::string device,
+                                   SerialOperation operation)
+    : std::runtime_error(std::move(systemText)),
+      m_dwError(error),
+      device_(std::move(device)),
+      operation_(operation) {}
 
 std::string CSerialException::ErrorText() const { return what(); }
+
+std::string CSerialException::Reason() const {
+  std::string reason = what();
+  if (!device_.empty() && reason.rfind(device_ + ": ", 0) == 0) reason.erase(0, device_.size() + 2);
+  return reason;
+}
+
+std::string CSerialException::Describe() const {
+  const std::string verb = SerialOperationName(operation_);
+  if (verb.empty()) return device_.empty() ? Reason() : device_ + ": " + Reason();
+  const bool setUp = operation_ == SerialOperation::Open || operation_ == SerialOperation::Configure ||
+                     operation_ == SerialOperation::Connect;
+  std::string text;
+  if (setUp) {
+    text = "could not " + verb;
+    if (!device_.empty()) text += (operation_ == SerialOperation::Connect ? " to " : " ") + device_;
+  } else {
+    text = verb + " failed";
+    if (!device_.empty()) text += " on " + device_;
+  }
+  return text + ": " + Reason();
+}
 
 CSerialPort::CSerialPort() = default;
 
@@ -216,14 +264,29 @@ CSerialPort::~CSerialPort() { Close(); }
 
 void CSerialPort::Open(int port, std::uint32_t baud, Parity parity, std::uint8_t dataBits,
                        StopBits stopBits, FlowControl flowControl, bool overlapped) {
-  Open(PortDevicePath(port), baud, parity, dataBits, stopBits, flowControl, overlapped);
+  const std::string device = PortDevicePath(port);
+  try {
+    Open(device, baud, parity, dataBits, stopBits, flowControl, overlapped);
+  } catch (const CSerialException& failure) {
+    // A number without a device: the failure names the port, there being no path to name.
+    if (!device.empty()) throw;
+    throw CSerialException(failure.m_dwError, failure.ErrorText(), "COM" + std::to_string(port), failure.Operation());
+  }
 }
 
 void CSerialPort::Open(const std::string& device, std::uint32_t baud, Parity parity,
                        std::uint8_t dataBits, StopBits stopBits, FlowControl flowControl,
                        bool /*overlapped*/) {
   Close();
-  const TermiosLine line = TermiosLineOf(baud, parity, dataBits, stopBits, flowControl);
+  const FailureSource opening{device, SerialOperation::Open};
+  const FailureSource configuring{device, SerialOperation::Configure};
+  const TermiosLine line = [&] {
+    try {
+      return TermiosLineOf(baud, parity, dataBits, stopBits, flowControl);
+    } catch (const CSerialException& failure) {
+      throw CSerialException(failure.m_dwError, failure.ErrorText(), device, SerialOperation::Configure);
+    }
+  }();
 
   // The device is opened non-blocking so that neither a missing carrier nor a held line can
   // stall the open; reads and writes wait on poll() instead.
@@ -234,9 +297,9 @@ void CSerialPort::Open(const std::string& device, std::uint32_t baud, Parity par
     const int error = errno;
     Trace("CSerialPort::Open, Failed to open the comms port, Error:%d\n", error);
     if (error == EBUSY) {
-      Raise(LeftInExclusiveMode(device) ? CSerialException::kLeftExclusive : CSerialException::kPortInUse);
+      Raise(LeftInExclusiveMode(device) ? CSerialException::kLeftExclusive : CSerialException::kPortInUse, opening);
     }
-    Raise(static_cast<std::uint32_t>(error));
+    Raise(static_cast<std::uint32_t>(error), opening);
   }
 
   // Another program holding the device keeps its advisory lock; TIOCEXCL also turns away later
@@ -245,14 +308,15 @@ void CSerialPort::Open(const std::string& device, std::uint32_t baud, Parity par
     const int error = errno;
     ::close(fd);
     Trace("CSerialPort::Open, Failed in call to flock in Open, Error:%d\n", error);
-    Raise(error == EWOULDBLOCK ? CSerialException::kPortInUse : static_cast<std::uint32_t>(error));
+    Raise(error == EWOULDBLOCK ? CSerialException::kPortInUse : static_cast<std::uint32_t>(error), opening);
   }
   m_hComm = fd;
+  device_ = device;
 
   // From here a failure closes the device again, so that its lock is not kept.
-  const auto failSettings = [this](const char* trace, int error) {
+  const auto failSettings = [this, &configuring](const char* trace, int error) {
     Close();
-    Fail(trace, error);
+    Fail(trace, error, configuring);
   };
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) {
@@ -302,64 +366,30 @@ void CSerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
 
 std::size_t CSerialPort::ReadEx(void* buffer, std::size_t count) {
   assert(IsPortOpen());
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  const auto start = Clock::now();
-  const std::uint64_t totalMs =
-      std::uint64_t{timeouts_.readTotalMultiplier} * count + timeouts_.readTotalConstant;
-  const std::optional<Clock::time_point> totalDeadline =
-      totalMs > 0 ? std::optional(start + std::chrono::milliseconds(totalMs)) : std::nullopt;
-  // An "infinite" interval with no total time-out returns at once with what has arrived.
-  const bool immediate = timeouts_.readInterval == kInfiniteInterval && !totalDeadline;
-  const bool useInterval = timeouts_.readInterval > 0 && timeouts_.readInterval != kInfiniteInterval;
-
-  std::size_t received = 0;
-  Clock::time_point lastByte{};
-  const int stopFd = stop_ != nullptr ? stop_->WakeFd() : -1;
-  while (received < count) {
-    // A stop request ends the read with what has arrived; the caller then ends its job.
-    if (stop_ != nullptr && stop_->Requested()) break;
-    int waitMs = -1;  // without any time-out a read waits for its count
-    if (immediate) waitMs = 0;
-    if (totalDeadline) waitMs = MillisecondsUntil(*totalDeadline);
-    if (useInterval && received > 0) {
-      const int interval =
-          MillisecondsUntil(lastByte + std::chrono::milliseconds(timeouts_.readInterval));
-      waitMs = waitMs < 0 ? interval : std::min(waitMs, interval);
-    }
-
-    pollfd requests[2] = {{m_hComm, POLLIN, 0}, {stopFd, POLLIN, 0}};
-    const int ready = ::poll(requests, 2, waitMs);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      Fail("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", errno);
-    }
-    if (requests[1].revents != 0 && stop_->Woken()) break;
-    const short events = requests[0].revents;
-    if (events == 0) {
-      if (ready == 0 && waitMs == 0) break;
-      continue;  // the loop re-checks the clocks and ends once a time-out has passed
-    }
-    if ((events & (POLLIN | POLLHUP)) == 0) {
-      // An error condition without anything to read: the device is gone.
-      FailOnDevice("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", EIO);
-    }
-    const ssize_t got = ::read(m_hComm, bytes + received, count - received);
-    if (got > 0) {
-      received += static_cast<std::size_t>(got);
-      lastByte = Clock::now();
-      continue;
-    }
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    // Readable but nothing to read: the device is gone (an adapter pulled out, the far end of a
-    // terminal closed). Raising here keeps the caller from spinning on it.
-    FailOnDevice("CSerialPort::ReadEx, Failed in call to read, Error:%d\n", got == 0 ? EIO : errno);
-  }
-  return received;
+  return TimedRead(*this, timeouts_, stop_, buffer, count);
 }
 
-std::size_t CSerialPort::QueuedOutput(const char* trace) {
+std::size_t CSerialPort::ReadReady(unsigned char* out, std::size_t room, short events) {
+  if ((events & (POLLIN | POLLHUP)) == 0) {
+    // An error condition without anything to read: the device is gone.
+    FailOnDevice("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", EIO, {device_, SerialOperation::Read});
+  }
+  const ssize_t got = ::read(m_hComm, out, room);
+  if (got > 0) return static_cast<std::size_t>(got);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+  // Readable but nothing to read: the device is gone (an adapter pulled out, the far end of a
+  // terminal closed). Raising here keeps the caller from spinning on it.
+  FailOnDevice("CSerialPort::ReadEx, Failed in call to read, Error:%d\n", got == 0 ? EIO : errno,
+               {device_, SerialOperation::Read});
+}
+
+void CSerialPort::FailWait(int error) {
+  Fail("CSerialPort::ReadEx, Failed in call to poll, Error:%d\n", error, {device_, SerialOperation::Read});
+}
+
+std::size_t CSerialPort::QueuedOutput(const char* trace, SerialOperation operation) {
   int queued = 0;
-  if (::ioctl(m_hComm, TIOCOUTQ, &queued) != 0) FailOnDevice(trace, errno);
+  if (::ioctl(m_hComm, TIOCOUTQ, &queued) != 0) FailOnDevice(trace, errno, {device_, operation});
   return queued > 0 ? static_cast<std::size_t>(queued) : 0;
 }
 
@@ -370,14 +400,14 @@ Clock::time_point CSerialPort::TransmitDeadline(std::size_t bytes) const {
   return Clock::now() + lineTime + kTransmitMargin;
 }
 
-void CSerialPort::CheckWait(Clock::time_point deadline, const char* trace) {
+void CSerialPort::CheckWait(Clock::time_point deadline, const char* trace, SerialOperation operation) {
   if (stop_ != nullptr && stop_->Requested()) {
     outputStuck_ = true;
-    Fail(trace, ECANCELED);
+    Fail(trace, ECANCELED, {device_, operation});
   }
   if (Clock::now() >= deadline) {
     outputStuck_ = true;
-    Fail(trace, ETIMEDOUT);
+    Fail(trace, ETIMEDOUT, {device_, operation});
   }
 }
 
@@ -385,7 +415,8 @@ void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
   assert(IsPortOpen());
   constexpr const char* kWriteFailed = "CSerialPort::WriteEx, Failed in call to write, Error:%d\n";
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  const Clock::time_point deadline = TransmitDeadline(QueuedOutput(kWriteFailed) + count);
+  constexpr SerialOperation kWrite = SerialOperation::Write;
+  const Clock::time_point deadline = TransmitDeadline(QueuedOutput(kWriteFailed, kWrite) + count);
   std::size_t written = 0;
   while (written < count) {
     const ssize_t done = ::write(m_hComm, bytes + written, count - written);
@@ -397,19 +428,20 @@ void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
     if (done < 0 && errno == EAGAIN) {
       // The driver's queue is full: wait until it takes more, in short slices so that a stop
       // request is seen, and no longer than the deadline.
-      CheckWait(deadline, kWriteFailed);
+      CheckWait(deadline, kWriteFailed, kWrite);
       pollfd requests[2] = {{m_hComm, POLLOUT, 0}, {stop_ != nullptr ? stop_->WakeFd() : -1, POLLIN, 0}};
       const int waitMs = std::clamp(MillisecondsUntil(deadline), 1, kStopCheckMs);
       if (::poll(requests, 2, waitMs) >= 0 || errno == EINTR) continue;
     }
-    FailOnDevice(kWriteFailed, done == 0 ? EIO : errno);
+    FailOnDevice(kWriteFailed, done == 0 ? EIO : errno, {device_, kWrite});
   }
 }
 
 void CSerialPort::DiscardInput() {
   assert(IsPortOpen());
   if (::tcflush(m_hComm, TCIFLUSH) != 0) {
-    FailOnDevice("CSerialPort::Purge, Failed in call to tcflush, Error:%d\n", errno);
+    FailOnDevice("CSerialPort::Purge, Failed in call to tcflush, Error:%d\n", errno,
+                 {device_, SerialOperation::Discard});
   }
 }
 
@@ -417,12 +449,13 @@ void CSerialPort::Flush() {
   assert(IsPortOpen());
   // Not tcdrain(): it waits without limit on a device that stopped taking data.
   constexpr const char* kFlushFailed = "CSerialPort::Flush, Failed in call to ioctl, Error:%d\n";
-  std::size_t queued = QueuedOutput(kFlushFailed);
+  constexpr SerialOperation kFlush = SerialOperation::Flush;
+  std::size_t queued = QueuedOutput(kFlushFailed, kFlush);
   const Clock::time_point deadline = TransmitDeadline(queued);
   while (queued > 0) {
-    CheckWait(deadline, kFlushFailed);
+    CheckWait(deadline, kFlushFailed, kFlush);
     ::poll(nullptr, 0, std::clamp(MillisecondsUntil(deadline), 1, 10));
-    queued = QueuedOutput(kFlushFailed);
+    queued = QueuedOutput(kFlushFailed, kFlush);
   }
 }
 

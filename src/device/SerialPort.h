@@ -11,6 +11,7 @@
 #include <string>
 
 #include "device/StopRequest.h"
+#include "device/TimedRead.h"
 
 namespace strandix {
 
@@ -37,7 +38,15 @@ enum class StopBits { One = 0, OneAndHalf = 1, Two = 2 };
 // readiness: CtsRts waits for CTS and drives RTS, DsrDtr waits for DSR and drives DTR, and so on.
 enum class FlowControl { None = 0, CtsRts = 1, CtsDtr = 2, DsrRts = 3, DsrDtr = 4, XonXoff = 5 };
 
-// A failed operating-system call on the port.
+// What a link was doing when it failed, as a failure names it ("could not open /dev/ttyUSB0").
+enum class SerialOperation { None, Open, Configure, Connect, Read, Write, Flush, Discard };
+
+// The verb of an operation: "open", "configure", "connect", "read", "write", "flush", "discard";
+// "" for None.
+const char* SerialOperationName(SerialOperation operation);
+
+// A failed operating-system call on the port, with the device or network address it concerns and
+// the operation that failed, both set where the failure arises.
 class CSerialException : public std::runtime_error {
  public:
   // The port is held by another program. Chosen outside every errno value, so that EIO (5 on
@@ -52,11 +61,28 @@ class CSerialException : public std::runtime_error {
 
   explicit CSerialException(std::uint32_t error);
   CSerialException(std::uint32_t error, std::string systemText);
+  // The same, naming the device (a path, or a network link's address) and the failed operation.
+  CSerialException(std::uint32_t error, std::string device, SerialOperation operation);
+  CSerialException(std::uint32_t error, std::string systemText, std::string device, SerialOperation operation);
 
-  // The operating system's text for m_dwError ("Permission denied", "Port used by another application").
+  // The operating system's text for m_dwError ("Permission denied", "Port used by another
+  // application"). A network link's text starts with its address ("rfc2217://host:2217: ...").
   std::string ErrorText() const;
+  // ErrorText without the device in front, where it has it.
+  std::string Reason() const;
+  // The whole failure in one line: "could not open /dev/ttyUSB0: Permission denied", "read failed
+  // on socket://host:4001: connection closed by the server"; the reason alone when the failure
+  // names neither device nor operation.
+  std::string Describe() const;
+
+  const std::string& Device() const { return device_; }
+  SerialOperation Operation() const { return operation_; }
 
   std::uint32_t m_dwError;
+
+ private:
+  std::string device_;
+  SerialOperation operation_ = SerialOperation::None;
 };
 
 class SerialLink {
@@ -85,7 +111,7 @@ class SerialLink {
   virtual void WatchStopRequest(const StopRequest* /*stop*/) {}
 };
 
-class CSerialPort : public SerialLink {
+class CSerialPort : public SerialLink, private TimedReadSource {
  public:
   CSerialPort();
   ~CSerialPort() override;
@@ -116,12 +142,18 @@ class CSerialPort : public SerialLink {
   void WatchStopRequest(const StopRequest* stop) override { stop_ = stop; }
 
  private:
-  std::size_t QueuedOutput(const char* operation);
+  // The read loop's view of the device (TimedRead.h).
+  int ReadableFd() const override { return m_hComm; }
+  std::size_t ReadReady(unsigned char* out, std::size_t room, short events) override;
+  [[noreturn]] void FailWait(int error) override;
+
+  std::size_t QueuedOutput(const char* trace, SerialOperation operation);
   std::chrono::steady_clock::time_point TransmitDeadline(std::size_t bytes) const;
   // Raises ECANCELED when a stop was requested, ETIMEDOUT when the deadline has passed.
-  void CheckWait(std::chrono::steady_clock::time_point deadline, const char* trace);
+  void CheckWait(std::chrono::steady_clock::time_point deadline, const char* trace, SerialOperation operation);
 
   int m_hComm = -1;  // the open file descriptor, -1 when closed
+  std::string device_;  // the path of the open device, named by its failures
   SerialTimeouts timeouts_{};
   std::uint32_t baud_ = 0;
   const StopRequest* stop_ = nullptr;

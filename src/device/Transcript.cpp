@@ -232,7 +232,9 @@ auto TranscriptLink::Recorded(Operation&& operation) -> decltype(operation()) {
   try {
     return operation();
   } catch (const CSerialException& failure) {
-    transcript_.Record(Transcript::Direction::Event, "Failed: " + failure.ErrorText());
+    // The link's own words: what failed on which device ("could not open /dev/ttyUSB0: ..."),
+    // since the "Open COMn" line before it names only the port number.
+    transcript_.Record(Transcript::Direction::Event, "Failed: " + failure.Describe());
     throw;
   }
 }
