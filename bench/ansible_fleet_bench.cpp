@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "logger-sim/LoggerSim.h"
-#include "logger-sim/Ser2netServer.h"
+#include "shared/Ser2netServer.h"
 
 namespace strandix {
 namespace {

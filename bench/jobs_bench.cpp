@@ -15,7 +15,7 @@
 #include "device/Jobs.h"
 #include "device/RoutedSerialPort.h"
 #include "logger-sim/LoggerSim.h"
-#include "logger-sim/Ser2netServer.h"
+#include "shared/Ser2netServer.h"
 
 #include "SilentHost.h"
 

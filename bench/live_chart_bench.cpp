@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/LiveChartData.h"
+#include "document/LiveChartData.h"
 
 namespace strandix {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/cli/TerminalText.h"
-#include "device/LiveRecording.h"
 #include "device/SystemFiles.h"
 #include "device/Transcript.h"
+#include "document/LiveRecording.h"
 
 namespace {
 

@@ -24,8 +24,6 @@ class Clock {
   virtual void SleepUnlessStopped(Duration duration, const StopRequest& stop);
   // The PC's local date and time (for setting the logger's clock); the system's by default.
   virtual std::tm LocalTime() const;
-
-  void SleepMs(long milliseconds) { SleepFor(std::chrono::milliseconds(milliseconds)); }
 };
 
 // The real clock: std::chrono::steady_clock and std::this_thread::sleep_for.

@@ -77,7 +77,6 @@ class PortLease {
   PortLease(const PortLease&) = delete;
   PortLease& operator=(const PortLease&) = delete;
   ~PortLease() { Release(); }
-  bool Held() const { return owner_ != nullptr; }
   void Release();
 
  private:

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <sstream>
 
-#include "model/SensorCatalogue.h"
+#include "document/CatalogueFiles.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptWriter.h"
 

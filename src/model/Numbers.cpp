@@ -77,12 +77,6 @@ bool TryReadFloat(std::string_view text, float& value) {
   return read;
 }
 
-double ReadDouble(std::string_view text) {
-  double value = 0.0;
-  TryReadDouble(text, value);
-  return value;
-}
-
 float ReadFloat(std::string_view text) {
   float value = 0.0f;
   TryReadFloat(text, value);

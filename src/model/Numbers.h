@@ -19,12 +19,12 @@ std::int32_t ReadInteger(std::string_view text);
 // Like ReadInteger, and tells whether any digit was read.
 bool TryReadInteger(std::string_view text, std::int32_t& value);
 
-// The leading floating-point number of text as a double, and narrowed to a float (values
-// beyond the float range become infinities).
-double ReadDouble(std::string_view text);
+// The leading floating-point number of text narrowed to a float (values beyond the float range
+// become infinities).
 float ReadFloat(std::string_view text);
 
-// Like ReadDouble and ReadFloat, and tell whether any number was read.
+// The leading floating-point number of text as a double, and as ReadFloat reads it; both tell
+// whether any number was read.
 bool TryReadDouble(std::string_view text, double& value);
 bool TryReadFloat(std::string_view text, float& value);
 

@@ -1,19 +1,10 @@
 #pragma once
 // The sensor catalogue "sensor.ini": the sensors the Analog and Digital pages offer, with their
-// presets. Read at every new configuration, never written.
-//
-// Where the file is looked for, first match wins:
-//   1. "sensor.ini" in the working directory (the place a technician edits it);
-//   2. $XDG_CONFIG_HOME/StrandixSetup/sensor.ini, or ~/.config/StrandixSetup/sensor.ini when
-//      XDG_CONFIG_HOME is unset or not absolute (a per-user catalogue);
-//   3. ../share/strandix/sensor.ini beside the running program's directory, which finds the
-//      example catalogue both in an installed tree (PREFIX/bin) and in a build tree (build/bin);
-//   4. the installed data directory and the build tree's data directory compiled into the core.
+// presets. Read at every new configuration, never written. Where the file is looked for and how
+// it is read is the document's (document/CatalogueFiles.h).
 
-#include <filesystem>
 #include <istream>
 #include <string>
-#include <vector>
 
 #include "model/LoggerConfiguration.h"
 
@@ -25,19 +16,5 @@ void ClearSensorCatalogue(SensorCatalogue& catalogue);
 
 // Fills the catalogue from the lines of a "sensor.ini" stream, after clearing it.
 void ReadSensorCatalogue(std::istream& in, SensorCatalogue& catalogue);
-
-// The places "sensor.ini" is looked for, in order.
-std::vector<std::filesystem::path> SensorCatalogueSearchPaths();
-
-// Clears the catalogue and fills it from the first file of the list that can be opened. A
-// missing or unreadable file leaves it empty. Only regular files are read: a place that holds
-// anything else (a FIFO, a device, a directory) is passed over and, when passedOver is given,
-// named there with the reason. Returns the file read, or an empty path.
-std::filesystem::path LoadSensorCatalogue(SensorCatalogue& catalogue,
-                                          const std::vector<std::filesystem::path>& searchPaths,
-                                          std::vector<std::string>* passedOver = nullptr);
-
-// The same over the standard search list, into config.sensors.
-std::filesystem::path LoadSensorCatalogue(LoggerConfiguration& config);
 
 }  // namespace strandix

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "device/LiveChartData.h"
+#include "document/LiveChartData.h"
 
 class QChart;
 class QChartView;

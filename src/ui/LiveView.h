@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "device/LiveReader.h"
-#include "device/LiveRecording.h"
+#include "document/LiveRecording.h"
 #include "ui/PageView.h"
 
 class QLabel;

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "app/cli/Cli.h"
-#include "logger-sim/Ser2netServer.h"
 #include "logger-sim/LoggerSim.h"
+#include "shared/Ser2netServer.h"
 
 namespace strandix {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "EmulatorFixture.h"
-#include "logger-sim/Ser2netServer.h"
 #include "device/LiveReader.h"
 #include "device/NetworkSerialLink.h"
+#include "shared/Ser2netServer.h"
 
 namespace strandix::testing {
 namespace {

@@ -80,7 +80,6 @@ TEST(ReadFloat, ReadsLikeTheCLibrary) {
   EXPECT_TRUE(std::isinf(ReadFloat("1e300")));
   EXPECT_TRUE(std::isinf(ReadFloat("-1e300")));
   EXPECT_LT(ReadFloat("-1e300"), 0.0f);
-  EXPECT_EQ(ReadDouble("1.5 hr"), 1.5);
 }
 
 TEST(ReadFloat, TellsWhetherANumberWasRead) {
@@ -93,6 +92,8 @@ TEST(ReadFloat, TellsWhetherANumberWasRead) {
   EXPECT_FALSE(TryReadFloat("", value));
   EXPECT_FALSE(TryReadFloat("+-2", value));
   double wide = 0.0;
+  EXPECT_TRUE(TryReadDouble("1.5 hr", wide));  // reading stops at the unit
+  EXPECT_EQ(wide, 1.5);
   EXPECT_TRUE(TryReadDouble("0,5", wide));  // reading stops at the comma
   EXPECT_EQ(wide, 0.0);
 }

@@ -21,7 +21,7 @@
 #include "device/DeviceLink.h"
 #include "device/Jobs.h"
 #include "device/LiveReader.h"
-#include "device/LiveRecording.h"
+#include "document/LiveRecording.h"
 #include "model/SharedConfiguration.h"
 
 namespace strandix {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "device/LiveChartData.h"
+#include "document/LiveChartData.h"
 
 namespace strandix {
 namespace {

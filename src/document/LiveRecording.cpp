@@ -1,4 +1,4 @@
-#include "device/LiveRecording.h"
+#include "document/LiveRecording.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/LiveChartData.h"
+#include "document/LiveChartData.h"
 
 namespace strandix {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "device/LiveRecording.h"
+#include "document/LiveRecording.h"
 
 namespace strandix {
 namespace {

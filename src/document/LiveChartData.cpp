@@ -1,4 +1,4 @@
-#include "device/LiveChartData.h"
+#include "document/LiveChartData.h"
 
 #include <cerrno>
 #include <charconv>
