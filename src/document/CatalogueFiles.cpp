@@ -96,8 +96,4 @@ std::filesystem::path LoadSensorCatalogue(SensorCatalogue& catalogue,
   return {};
 }
 
-std::filesystem::path LoadSensorCatalogue(LoggerConfiguration& config) {
-  return LoadSensorCatalogue(config.sensors, SensorCatalogueSearchPaths());
-}
-
 }  // namespace strandix

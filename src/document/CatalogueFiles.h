@@ -29,7 +29,4 @@ std::filesystem::path LoadSensorCatalogue(SensorCatalogue& catalogue,
                                           const std::vector<std::filesystem::path>& searchPaths,
                                           std::vector<std::string>* passedOver = nullptr);
 
-// The same over the standard search list, into config.sensors.
-std::filesystem::path LoadSensorCatalogue(LoggerConfiguration& config);
-
 }  // namespace strandix

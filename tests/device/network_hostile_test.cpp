@@ -15,6 +15,9 @@
 #include "document/SetupDocument.h"
 #include "hostile_server.h"
 
+// Each case names only the server behaviours it sets; the others keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace strandix::testing {
 namespace {
 

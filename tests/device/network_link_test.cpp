@@ -10,6 +10,7 @@
 
 #include "device/NetworkSerialLink.h"
 #include "loopback_listener.h"
+#include "shared/FreePort.h"
 #include "device/PortLink.h"
 
 namespace strandix {
@@ -58,17 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // A local port nobody listens on.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+int ClosedPort() { return testing_support::FreeLoopbackPort(); }
 
 TEST(NetworkSerialLinkTest, RefusedConnectionIsACommunicationErrorWithItsReason) {
   const std::string name = "rfc2217://127.0.0.1:" + std::to_string(ClosedPort());

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "shared/FreePort.h"
+
 namespace strandix {
 
 class Ser2netServer {
@@ -87,17 +89,7 @@ class Ser2netServer {
   std::string RawUrl() const { return "socket://127.0.0.1:" + std::to_string(rawPort_); }
 
  private:
-  static int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-  }
+  static int FreePort() { return testing_support::FreeLoopbackPort(); }
 
   static bool CanBind(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -297,9 +297,9 @@ class ThemeTest : public QObject {
   void dialogsStayReadable() {
     QFETCH(Theme, theme);
     ApplyTheme(theme);
-    DifferencesDialog differences({{"System", "", "MeasInterval", "MeasInterval", "30", "60"},
-                                   {"Analog", "AIN3", "Measure", "a/M", "1", "0"},
-                                   {"Analog", "AIN4", "Measure", "a/M", "1", "0"}},
+    DifferencesDialog differences({{"System", "", "MeasInterval", "MeasInterval", "30", "60", "MeasInterval"},
+                                   {"Analog", "AIN3", "Measure", "a/M", "1", "0", "a 3"},
+                                   {"Analog", "AIN4", "Measure", "a/M", "1", "0", "a 4"}},
                                   "site.txt", "logger", true);
     differences.show();
     QVERIFY2(Unreadable(&differences).isEmpty(), qPrintable(Unreadable(&differences).join("; ")));
