@@ -67,14 +67,18 @@ OperationResult ReadSetupText(const std::string& name, std::string_view text, Lo
   return DoneWith(name);
 }
 
-OperationResult WriteSetupFile(const std::filesystem::path& path, const LoggerConfiguration& configuration) {
-  std::ostringstream text;
-  WriteSetupScript(configuration, text);
-  const FileResult written = ReplaceFileContent(path, text.view());
+OperationResult WriteWholeFile(const std::filesystem::path& path, std::string_view content, ReplacedMode mode) {
+  const FileResult written = ReplaceFileContent(path, content, mode);
   if (!written) {
     return FileFailure("cannot write '" + path.string() + "'", path.string(), written.error, written.systemError);
   }
   return DoneWith(path.string());
+}
+
+OperationResult WriteSetupFile(const std::filesystem::path& path, const LoggerConfiguration& configuration) {
+  std::ostringstream text;
+  WriteSetupScript(configuration, text);
+  return WriteWholeFile(path, text.view());
 }
 
 OperationResult ReadSetupFileAlone(const std::filesystem::path& path, LoggerConfiguration& configuration) {

@@ -15,6 +15,7 @@
 
 #include "device/JobTable.h"
 #include "device/Jobs.h"
+#include "document/FileWriting.h"
 #include "model/LoggerConfiguration.h"
 #include "script/ConfigurationCompare.h"
 
@@ -60,6 +61,10 @@ OperationResult RefusedWhileBusy(std::string path, std::string_view done);
 
 // The whole file, or why it cannot be read ("cannot read 'PATH'" and the system's reason).
 OperationResult ReadWholeFile(const std::filesystem::path& path, std::string& text);
+// Content written to path as ReplaceFileContent writes it (never left half written), or why it
+// could not be ("cannot write 'PATH'" and the system's reason).
+OperationResult WriteWholeFile(const std::filesystem::path& path, std::string_view content,
+                               ReplacedMode mode = ReplacedMode::Kept);
 // Setup-file text read over configuration, as File Open reads it: refused, before anything
 // changes, when no line of it is a setup-file line (lines end in CR LF and one starts with a
 // keyword the setup file writes), since reading it would leave the configuration as it is and a

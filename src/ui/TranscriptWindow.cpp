@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +14,7 @@
 
 #include "device/Transcript.h"
 #include "document/SetupDocument.h"
+#include "ui/OperationMessages.h"
 
 namespace strandix {
 
@@ -67,11 +67,9 @@ void TranscriptWindow::Refresh() {
 void TranscriptWindow::OnSaveAs() {
   const QString path = QFileDialog::getSaveFileName(this, tr("Save As"), QString(), tr("Text files (*.txt)"));
   if (path.isEmpty()) return;
-  const FileResult written = ReplaceFileContent(QFile::encodeName(path).toStdString(), transcript_.Text(), ReplacedMode::OwnerOnly);
-  if (!written) {
-    QMessageBox::warning(this, tr("Transcript"),
-                         tr("Cannot write %1: %2").arg(path, QString::fromStdString(written.error)));
-  }
+  const OperationResult written =
+      WriteWholeFile(QFile::encodeName(path).toStdString(), transcript_.Text(), ReplacedMode::OwnerOnly);
+  if (!written.Succeeded()) ShowOperationFailure(this, tr("Transcript"), written);
 }
 
 void TranscriptWindow::OnCopy() { QApplication::clipboard()->setText(QString::fromStdString(transcript_.Text())); }

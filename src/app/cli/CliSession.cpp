@@ -170,13 +170,6 @@ void CliSession::OpenForm(const nlohmann::ordered_json& form) {
 }
 
 bool CliSession::Write(const std::string& path, bool json) {
-  const bool toStandardOutput = path.empty() || path == "-";
-  if (!json && !toStandardOutput) {
-    // As File Save writes it.
-    const OperationResult saved = document_.Save(path);
-    if (!saved.Succeeded()) context_.Fail(saved.status, saved.Sentence());
-    return saved.Succeeded();
-  }
   std::ostringstream content;
   {
     auto config = configuration_->Lock();
@@ -191,7 +184,7 @@ bool CliSession::Write(const std::string& path, bool json) {
       WriteSetupScript(*config, content);
     }
   }
-  if (toStandardOutput) {
+  if (path.empty() || path == "-") {
     context_.out << content.view();
     context_.out.flush();
     if (!context_.out) {
@@ -200,21 +193,18 @@ bool CliSession::Write(const std::string& path, bool json) {
     }
     return true;
   }
-  const FileResult written = ReplaceFileContent(path, content.view());
-  if (!written) {
-    context_.Fail(kExitUsage, "cannot write '" + path + "': " + written.error);
-    return false;
-  }
-  return true;
+  const OperationResult written = WriteWholeFile(path, content.view());
+  if (!written.Succeeded()) context_.Fail(written.status, written.Sentence());
+  return written.Succeeded();
 }
 
 void CliSession::WriteTranscript(const std::string& path) {
   if (path.empty()) return;
   // A transcript is the user's own record: owner-only even where it replaces a shared file.
-  const FileResult written = ReplaceFileContent(path, link_.GetTranscript().Text(), ReplacedMode::OwnerOnly);
-  if (written) return;
-  context_.err << "strandix-cli: cannot write '" << path << "': " << written.error << '\n';
-  if (context_.exitStatus == kExitSuccess) context_.exitStatus = kExitUsage;
+  const OperationResult written = WriteWholeFile(path, link_.GetTranscript().Text(), ReplacedMode::OwnerOnly);
+  if (written.Succeeded()) return;
+  context_.err << "strandix-cli: " << written.Sentence() << '\n';
+  if (context_.exitStatus == kExitSuccess) context_.exitStatus = written.status;
 }
 
 }  // namespace strandix
