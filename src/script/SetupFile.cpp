@@ -44,6 +44,7 @@ std::error_code ReadFileBytes(const std::filesystem::path& path, std::string& by
       return LastError();
     }
     bytes.append(chunk, static_cast<std::size_t>(count));
+    if (bytes.size() > kLargestInputFile) return std::make_error_code(std::errc::file_too_large);
   }
   return {};
 }

@@ -3,6 +3,7 @@
 // what tells a setup file from other text. (Saving goes through ReplaceFileContent, which never
 // leaves a half-written file.)
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,7 +13,14 @@
 
 namespace strandix {
 
-// Reads the whole file. Returns the system's error, or an empty error_code.
+// More than any setup file or JSON form of a configuration holds (those are kilobytes), and
+// little enough to hold in memory: a bigger input is refused instead of read on without end (a
+// device such as /dev/zero, a runaway pipe).
+inline constexpr std::size_t kLargestInputFile = std::size_t{16} << 20;
+
+// Reads the whole file. Returns the system's error, or an empty error_code; EFBIG ("File too
+// large") for a file of more than kLargestInputFile bytes, of which bytes then holds the first
+// part.
 std::error_code ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
 // True when at least one line of the text is a line of the setup-file form: ended by CR LF and

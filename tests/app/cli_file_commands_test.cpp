@@ -218,9 +218,12 @@ struct FailureCase {
 
 TEST_F(CliFileCommands, FailuresExitWithStatusTwoAndOneLine) {
   Write("in.txt", "Name X\r\n");
+  // A device that never ends: refused once it has given more than any setup file holds.
+  std::filesystem::create_symlink("/dev/zero", dir_ / "endless.txt");
   const std::string d = dir_.string();
   const FailureCase cases[] = {
       {{"convert", d + "/missing.txt"}, "No such file or directory"},
+      {{"convert", d + "/endless.txt"}, "File too large"},
       {{"convert", d}, "Is a directory"},
       {{"convert", d + "/in.txt", "-o", d + "/no/such/dir/out.txt"}, "No such file or directory"},
       {{"new", "-o", d}, "Is a directory"},
